@@ -12,6 +12,7 @@
 
 #include "core/ReplacingFile.h"
 #include "image/Image.h"
+#include "interop/LayerStack.h"
 #include "interop/TiledRead.h"
 #include "interop/TiledWrite.h"
 
@@ -23,15 +24,6 @@ struct TilesetOut {
     std::uint32_t FirstGid = 0;
     std::int32_t FrameCount = 0;
     std::int32_t FrameWidth = 0, FrameHeight = 0;
-};
-
-// A rectangle in map pixels, for the overlap test that keeps draw order.
-struct Box {
-    double Left, Top, Right, Bottom;
-    bool Overlaps(const Box& other) const
-    {
-        return Left < other.Right && other.Left < Right && Top < other.Bottom && other.Top < Bottom;
-    }
 };
 
 // The shortest text that reads back as the same float.
@@ -56,14 +48,6 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path)
         throw TiledError("cannot read picture " + path);
     return bytes;
 }
-
-// One Tiled layer being filled: a tile layer (a grid) or an object layer.
-struct LayerOut {
-    bool Tiles = true;
-    std::vector<std::uint32_t> Gids;
-    std::vector<TiledObject> Objects;
-    std::vector<Box> Boxes;  // of the objects
-};
 
 }  // namespace
 
@@ -158,9 +142,9 @@ ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pict
         byLayer[tile->Layer].push_back(tile);
     }
 
+    std::int64_t cellBudget = kMaxMapCells;
     for (const auto& [number, tiles] : byLayer) {
-        std::vector<LayerOut> layers;
-        const std::size_t cells = static_cast<std::size_t>(map.Width) * map.Height;
+        LayerStack stack(map.Width, map.Height, map.TileWidth, map.TileHeight, cellBudget);
         for (const TRKTile* tile : tiles) {
             const TilesetOut& tileset = tilesets.at(tile->TilesetId);
             const std::uint32_t gid = tileset.FirstGid + static_cast<std::uint32_t>(tile->Frame);
@@ -171,34 +155,15 @@ ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pict
                                 tile->PropA == 0 && tile->PropB == 0 && tile->PropC == 0 && tile->PropD == 0 &&
                                 tile->PropE == 0 && tile->PropF == 0 && tile->PropG == 0.0f && tile->PropH == 0.0f &&
                                 !std::signbit(tile->PropG) && !std::signbit(tile->PropH);
+            if (onGrid) {
+                stack.AddTile(tile->X / map.TileWidth, tile->Y / map.TileHeight, gid);
+                continue;
+            }
             const double width = tileset.FrameWidth * std::abs(static_cast<double>(tile->ScaleX));
             const double height = tileset.FrameHeight * std::abs(static_cast<double>(tile->ScaleY));
             // A negative scale draws to the left of (or above) the position.
             const double left = tile->ScaleX < 0 ? tile->X - width : tile->X;
             const double top = tile->ScaleY < 0 ? tile->Y - height : tile->Y;
-            const Box box{left, top, left + width, top + height};
-            if (onGrid) {
-                const std::size_t cell = static_cast<std::size_t>(tile->Y / map.TileHeight) * map.Width +
-                                         static_cast<std::size_t>(tile->X / map.TileWidth);
-                LayerOut* target = nullptr;
-                if (!layers.empty() && layers.back().Tiles && layers.back().Gids[cell] == 0) {
-                    target = &layers.back();
-                } else if (layers.size() >= 2 && !layers.back().Tiles && layers[layers.size() - 2].Gids[cell] == 0 &&
-                           std::none_of(layers.back().Boxes.begin(), layers.back().Boxes.end(),
-                                        [&](const Box& other) { return other.Overlaps(box); })) {
-                    // Under the objects drawn since, which it does not touch.
-                    target = &layers[layers.size() - 2];
-                }
-                if (!target) {
-                    layers.push_back(LayerOut{});
-                    layers.back().Gids.assign(cells, 0);
-                    target = &layers.back();
-                }
-                target->Gids[cell] = gid;
-                continue;
-            }
-            if (layers.empty() || layers.back().Tiles)
-                layers.push_back(LayerOut{false, {}, {}, {}});
             TiledObject object;
             object.Type = TiledObject::Kind::Tile;
             object.Gid = gid | (tile->ScaleX < 0 ? kFlipHorizontal : 0) | (tile->ScaleY < 0 ? kFlipVertical : 0);
@@ -220,11 +185,10 @@ ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pict
             add("PropF", tile->PropF);
             add("PropG", tile->PropG);
             add("PropH", tile->PropH);
-            layers.back().Objects.push_back(std::move(object));
-            layers.back().Boxes.push_back(box);
+            stack.AddObject(std::move(object), left, top, left + width, top + height);
         }
         int tileLayers = 0, objectLayers = 0;
-        for (LayerOut& out : layers) {
+        for (StackedLayer& out : stack.Layers()) {
             TiledLayer layer;
             layer.Type = out.Tiles ? TiledLayer::Kind::Tiles : TiledLayer::Kind::Objects;
             layer.Name = "layer " + std::to_string(number) +

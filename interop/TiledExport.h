@@ -5,11 +5,10 @@
 // mask); its picture is copied beside the map. Tiles that sit exactly on a
 // grid cell, unscaled and unmirrored, with the grid's tile size and no extra
 // values, go into tile layers; the rest become tile objects (scale as size,
-// mirroring as flip bits, PropA to PropH as properties). Draw order is kept:
-// within one .kzm layer, a tile that must cover an earlier one lands in a
-// later Tiled layer. Every Tiled layer carries its .kzm layer in the integer
-// property "Layer", and the map its name and layer count ("Name",
-// "LayerCount"), which the importer reads back.
+// mirroring as flip bits, PropA to PropH as properties). Draw order is kept
+// with as few Tiled layers as it needs (LayerStack): within one .kzm layer, a
+// tile that must cover an earlier one lands in a later Tiled layer. Every Tiled layer carries its .kzm layer in the
+// integer property "Layer", and the map its name and layer count ("Name", "LayerCount"), which the importer reads back.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +33,8 @@ struct ExportResult {
 };
 
 // outPath names the map to be written (its stem names the copied pictures).
-// Throws TiledError: an unreadable picture, a grid too large for a layer.
+// Throws TiledError: an unreadable picture, a grid too large for a layer,
+// tiles stacked deeper than the cells a Tiled map may hold.
 ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath);
 
 // ExportLevel, then the map (TMX for .tmx, TMJ for .tmj and .json) and the

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "image/Image.h"
+#include "interop/TiledMap.h"
 #include "mapdata/KzmWriter.h"
 #include "mapdata/TKZMReader.h"
 #include "tests/interop/InteropSupport.h"
@@ -160,6 +161,61 @@ TEST(ExportSampleWorld, TiledOpensItAndDrawsItAsTheEngine)
     ASSERT_TRUE(difference.SameSize);
     // The sample's scaled trees and bushes: edges smoothed differently.
     EXPECT_LE(difference.Pixels, 2000) << "largest difference " << difference.Largest;
+}
+
+// Tiles two and three cells tall, cut into cell pieces on import, pile up in
+// every column: the export stacks them as deep as one cell holds (ground, then
+// three for the trees), not one layer more for every row, and both Tiled and
+// the engine draw the export as they draw the map it came from.
+TEST(ExportTallTiles, StackAsDeepAsOneCellAndDrawTheSame)
+{
+    TempDir dir;
+    dir.Write("tiles.png", TilesetPng(4, 2, 16, 16));
+    dir.Write("tall.png", TilesetPng(2, 1, 16, 32));
+    dir.Write("taller.png", TilesetPng(2, 1, 16, 48));
+    std::string ground, trees;
+    const int columns = 4, rows = 12;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const int tree[] = {11, 9 + row % 2, row % 2 ? 0 : 12, row % 3 ? 2 : 11};
+            ground += std::to_string(1 + (row + column) % 8) + ",";
+            trees += std::to_string(tree[column]) + ",";
+        }
+    ground.pop_back();
+    trees.pop_back();
+    const std::string source = WriteText(dir, "trees.tmx",
+                                         R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="4" height="12" tilewidth="16" tileheight="16" infinite="0">
+ <tileset firstgid="1" name="tiles" tilewidth="16" tileheight="16" tilecount="8" columns="4"><image source="tiles.png" width="64" height="32"/></tileset>
+ <tileset firstgid="9" name="tall" tilewidth="16" tileheight="32" tilecount="2" columns="2"><image source="tall.png" width="32" height="32"/></tileset>
+ <tileset firstgid="11" name="taller" tilewidth="16" tileheight="48" tilecount="2" columns="2"><image source="taller.png" width="32" height="48"/></tileset>
+ <layer name="ground" width="4" height="12"><data encoding="csv">)" +
+                                             ground + R"(</data></layer>
+ <layer name="trees" width="4" height="12"><data encoding="csv">)" +
+                                             trees + R"(</data></layer>
+</map>
+)");
+    const ToolRun imported = Import(source, dir.File("in"));
+    ASSERT_EQ(imported.Status, 0) << imported.Err;
+    const Picture engine = RenderWhole(dir.File("in/NewWorld.kzm"));
+
+    const std::string out = dir.File("in/export.tmx");
+    const ToolRun run = RunKzm("export '" + dir.File("in/NewWorld.kzm") + "' -o '" + out + "'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const interop::TiledMap exported = interop::ReadTiledMap(out);
+    EXPECT_EQ(
+        std::count_if(exported.Layers.begin(), exported.Layers.end(),
+                      [](const interop::TiledLayer& layer) { return layer.Type == interop::TiledLayer::Kind::Tiles; }),
+        4);
+
+    const PictureDifference tiled = Compare(Rasterize(out), Rasterize(source));
+    ASSERT_TRUE(tiled.SameSize);
+    EXPECT_EQ(tiled.Pixels, 0) << "largest difference " << tiled.Largest;
+    const ToolRun back = Import(out, dir.File("back"));
+    ASSERT_EQ(back.Status, 0) << back.Err;
+    const PictureDifference again = Compare(RenderWhole(dir.File("back/NewWorld.kzm")), engine);
+    ASSERT_TRUE(again.SameSize);
+    EXPECT_EQ(again.Pixels, 0) << "largest difference " << again.Largest;
 }
 
 // One map stored every way Tiled stores layer data imports to the same files.
