@@ -16,6 +16,20 @@ constexpr int kRefreshHertz = 60;
 
 }  // namespace
 
+void RunFrame()
+{
+    SetBlendMode(kBlendAlpha);
+    if (KeyWasHit(kKeyEscape) != 0)
+        Running = 0;  // the frame still completes
+    UpdateScroll();
+    World->Draw();
+    PresentFrame(1);
+    // Cleared once shown, so the next frame is drawn on black; the first is
+    // drawn on the buffer OpenDisplay cleared.
+    ClearFrame();
+    PollSystemEvents();
+}
+
 std::int32_t MainLoop()
 {
     ModeChoice = TWindowMode::Choose(u"KZM Test Game Engine");
@@ -42,15 +56,8 @@ std::int32_t MainLoop()
     World->SetTilesetPath(0, CurrentDirectory() + u"/resource0.png");
     HidePointer();
 
-    while (Running == 1) {
-        if (KeyWasHit(kKeyEscape) != 0)
-            Running = 0;  // the frame still completes
-        UpdateScroll();
-        // On a black buffer with alpha blending, as `kzm render` draws it.
-        DrawTestBedFrame(*World);
-        PresentFrame(1);
-        PollSystemEvents();
-    }
+    while (Running == 1)
+        RunFrame();
 
     ShowPointer();
     return 0;

@@ -14,4 +14,11 @@ namespace kzm {
 // drawing. Returns 0.
 std::int32_t MainLoop();
 
+// One frame of that loop, in this order: alpha blending, Escape (clears
+// Running; the frame goes on), the scroll input, the world map drawn,
+// presented with vertical sync, the back buffer cleared, pending messages
+// handled. Wherever frames are driven from outside (a browser's animation
+// callback), this is the frame they run, while Running is 1.
+void RunFrame();
+
 }  // namespace kzm

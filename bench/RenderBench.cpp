@@ -44,10 +44,12 @@ void BM_RenderFrame(benchmark::State& state)
     for (int warm = 0; warm < 2; ++warm) {
         DrawTestBedFrame(world);
         PresentFrame(1);
+        ClearFrame();
     }
     for (auto _ : state) {
         DrawTestBedFrame(world);
         PresentFrame(1);
+        ClearFrame();
     }
     state.counters["FramesPerSecond"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

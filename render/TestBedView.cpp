@@ -12,7 +12,11 @@ void SetUpEngine(TMapEngine& engine, TRKLevel& level, const ViewRect& view)
     const Ref<TRKMapDimensions> dimensions = level.GetDimensions();
     if (!dimensions)
         throw std::logic_error("level without dimensions");
-    engine.SetMapSize(dimensions->GetRows(), dimensions->GetColumns());
+    // Rows asked before columns: as one call's two arguments the compiler
+    // may ask in either order, and a derived record would see it.
+    const std::int32_t rows = dimensions->GetRows();
+    const std::int32_t columns = dimensions->GetColumns();
+    engine.SetMapSize(rows, columns);
     engine.SetViewport(view.Left, view.Top, view.Right, view.Bottom);
     engine.SetTilesets(level.GetTilesets());
     engine.SetTiles(level.GetTiles());
@@ -21,9 +25,6 @@ void SetUpEngine(TMapEngine& engine, TRKLevel& level, const ViewRect& view)
 
 void DrawTestBedFrame(TWorldMap& world)
 {
-    // The loop clears after each present; clearing first instead gives the
-    // same black buffer, and the first frame no less than the later ones.
-    ClearFrame();
     SetBlendMode(kBlendAlpha);
     world.Draw();
 }

@@ -1,8 +1,9 @@
 // What the test bed draws, in one place: its display size, view rectangle
 // and start scroll, the engine set up from a loaded level, and one frame's
-// drawing. The program, `kzm render`, the benchmarks and the draw fuzz target
-// all draw through here, so that a picture `kzm render` saves is what the
-// window shows, not a copy of it kept in step by hand.
+// drawing. `kzm render`, the benchmarks and the draw fuzz target draw through
+// here; the program's own frame (RunFrame in app/) reads its input between
+// the blend mode and the drawing, and otherwise makes the same two calls, so
+// that a picture `kzm render` saves is what the window shows.
 //
 // Error policy: nothing here guards. The engine set-up throws when a level
 // has no dimensions record; the frame lets the engine's failures pass.
@@ -44,9 +45,10 @@ inline constexpr std::int32_t kStartScrollY = -500;
 // order and unchecked. A failure midway leaves the steps already done.
 void SetUpEngine(TMapEngine& engine, TRKLevel& level, const ViewRect& view);
 
-// One frame as the test bed's loop draws it before presenting: the back
-// buffer cleared to black, alpha blending, and the world map drawn at the
-// global scroll offsets. Draws on whatever display is open.
+// One frame's drawing as the test bed's loop does it: alpha blending, then
+// the world map at the global scroll offsets. It draws over whatever the
+// back buffer holds: a display just opened is black, and the loop clears
+// after each present; a caller drawing several frames clears between them.
 void DrawTestBedFrame(TWorldMap& world);
 
 }  // namespace kzm

@@ -9,6 +9,7 @@
 #include "mapdata/KzmWriter.h"
 #include "platform/Display.h"
 #include "render/ScrollOffsets.h"
+#include "render/TestBedView.h"
 #include "tests/support/PngWriter.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TestFiles.h"
@@ -105,6 +106,37 @@ TEST_F(TWorldMapTest, LoadConfiguresTheEngineWithTheLevelsOwnLists)
     ASSERT_TRUE(level);
     EXPECT_EQ(engine.Tilesets, level->GetTilesets());
     EXPECT_EQ(engine.Tiles, level->GetTiles());
+}
+
+// A derived dimensions record sees the engine set up in the load's own
+// order: rows, then columns, then the layer count.
+TEST_F(TWorldMapTest, SetUpAsksTheDimensionsInOrder)
+{
+    struct Dimensions : TRKMapDimensions {
+        std::vector<std::string> Asked;
+        std::int32_t GetRows() override
+        {
+            Asked.push_back("rows");
+            return 5;
+        }
+        std::int32_t GetColumns() override
+        {
+            Asked.push_back("columns");
+            return 9;
+        }
+        std::int32_t GetLayerCount() override
+        {
+            Asked.push_back("layers");
+            return 2;
+        }
+    };
+    TRKLevel level = SampleLevel();
+    auto dimensions = std::make_shared<Dimensions>();
+    level.SetDimensions(dimensions);
+    SetUpEngine(*World.Engine, level, ViewRect{100, 100, 800, 600});
+    EXPECT_EQ(dimensions->Asked, (std::vector<std::string>{"rows", "columns", "layers"}));
+    EXPECT_EQ(World.Engine->MapRows, 5);
+    EXPECT_EQ(World.Engine->MapColumns, 9);
 }
 
 TEST_F(TWorldMapTest, AFailedReadLeavesTheEngineAsItWas)
