@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,20 @@ using Json = nlohmann::ordered_json;
 
 // Tile indices listed with a problem: enough to find the first cases.
 constexpr std::size_t kListedIndices = 5;
+// Distinct missing Ids or frames named with a problem, in the order first
+// met; tiles that name any other are only counted, so a hostile map cannot
+// make the list grow.
+constexpr std::size_t kListedMissing = 16;
+
+// What a problem's tiles ask for that is not there: a tileset Id no tileset
+// has, or a frame beyond the image of that tileset (with the image's frame
+// count), and how many tiles ask for it.
+struct Missing {
+    std::int32_t TilesetId = 0;
+    std::optional<std::int32_t> Frame;
+    std::int32_t FrameCount = 0;
+    std::int64_t Tiles = 0;
+};
 
 struct InfoOptions {
     std::string Map;
@@ -41,11 +56,28 @@ struct Problem {
     std::string What;  // a plural noun phrase: "tiles whose ..."
     std::int64_t Count = 0;
     std::vector<std::int64_t> First{};  // list indices, at most kListedIndices
+    std::vector<Missing> Named{};       // at most kListedMissing
+    std::int64_t Unnamed = 0;           // tiles asking for one past that list
 
     void Add(std::int64_t index)
     {
         if (Count++ < static_cast<std::int64_t>(kListedIndices))
             First.push_back(index);
+    }
+    void Add(std::int64_t index, const Missing& missing)
+    {
+        Add(index);
+        for (Missing& named : Named)
+            if (named.TilesetId == missing.TilesetId && named.Frame == missing.Frame) {
+                ++named.Tiles;
+                return;
+            }
+        if (Named.size() < kListedMissing) {
+            Named.push_back(missing);
+            Named.back().Tiles = 1;
+        } else {
+            ++Unnamed;
+        }
     }
 };
 
@@ -110,12 +142,12 @@ MapInfo Inspect(TRKLevel& level)
             aboveLayers.Add(index);
         const auto tileset = tilesets.find(tile->TilesetId);
         if (tileset == tilesets.end())
-            noTileset.Add(index);
+            noTileset.Add(index, {tile->TilesetId, std::nullopt, 0, 0});
         if (tile->Frame < 0)
             negativeFrame.Add(index);
         else if (tileset != tilesets.end() && tileset->second->Image &&
                  tile->Frame >= tileset->second->Image->FrameCount)
-            beyondImage.Add(index);
+            beyondImage.Add(index, {tile->TilesetId, tile->Frame, tileset->second->Image->FrameCount, 0});
         if (tile->ScaleX == 0.0f || tile->ScaleY == 0.0f || !std::isfinite(tile->ScaleX) ||
             !std::isfinite(tile->ScaleY))
             badScale.Add(index);
@@ -138,6 +170,49 @@ std::string IndexList(const Problem& problem)
     if (problem.Count > static_cast<std::int64_t>(problem.First.size()))
         text += ", ...";
     return text;
+}
+
+std::string Tiles(std::int64_t count)
+{
+    return std::to_string(count) + (count == 1 ? " tile" : " tiles");
+}
+
+// "; missing TilesetIds 9 (2 tiles), 12 (1 tile)" or "; frames beyond the
+// image: tileset 0 (3 frames) frame 3 (1 tile)"; empty when nothing is named.
+std::string MissingList(const Problem& problem)
+{
+    if (problem.Named.empty())
+        return "";
+    std::string text = problem.Named.front().Frame ? "; frames beyond the image: " : "; missing TilesetIds ";
+    const char* separator = "";
+    for (const Missing& missing : problem.Named) {
+        text += separator;
+        separator = ", ";
+        if (missing.Frame)
+            text += "tileset " + std::to_string(missing.TilesetId) + " (" + std::to_string(missing.FrameCount) +
+                    " frames) frame " + std::to_string(*missing.Frame);
+        else
+            text += std::to_string(missing.TilesetId);
+        text += " (" + Tiles(missing.Tiles) + ")";
+    }
+    if (problem.Unnamed > 0)
+        text += ", and others (" + Tiles(problem.Unnamed) + ")";
+    return text;
+}
+
+Json MissingJson(const Problem& problem)
+{
+    Json named = Json::array();
+    for (const Missing& missing : problem.Named) {
+        Json entry{{"tileset_id", missing.TilesetId}};
+        if (missing.Frame) {
+            entry["frame"] = *missing.Frame;
+            entry["frame_count"] = missing.FrameCount;
+        }
+        entry["tiles"] = missing.Tiles;
+        named.push_back(std::move(entry));
+    }
+    return named;
 }
 
 // The image paths the map gives its tilesets, before --image replaces them.
@@ -185,7 +260,7 @@ void PrintText(TRespReadKZM& result, TRKLevel& level, const MapInfo& info, const
     for (const Problem& problem : info.Problems)
         std::cout << "problem: " << problem.Count << ' ' << problem.What << ": "
                   << (std::string(problem.Kind) == "duplicate_tileset_id" ? "tilesets " : "tiles ")
-                  << IndexList(problem) << '\n';
+                  << IndexList(problem) << MissingList(problem) << '\n';
 }
 
 void PrintJson(TRespReadKZM& result, TRKLevel& level, const MapInfo& info, const std::vector<std::string>& paths)
@@ -205,9 +280,14 @@ void PrintJson(TRespReadKZM& result, TRKLevel& level, const MapInfo& info, const
                                     {"frame_count", tileset->Image ? Json(tileset->Image->FrameCount) : Json()}});
     const Bounds& b = info.TileBounds;
     Json problems = Json::array();
-    for (const Problem& problem : info.Problems)
-        problems.push_back(
-            Json{{"kind", problem.Kind}, {"count", problem.Count}, {"first", problem.First}, {"text", problem.What}});
+    for (const Problem& problem : info.Problems) {
+        Json entry{{"kind", problem.Kind}, {"count", problem.Count}, {"first", problem.First}, {"text", problem.What}};
+        if (!problem.Named.empty()) {
+            entry["missing"] = MissingJson(problem);
+            entry["unlisted_missing_tiles"] = problem.Unnamed;
+        }
+        problems.push_back(std::move(entry));
+    }
     const Json out{
         {"name", ToUtf8(d.Name)},
         {"version", ToUtf8(result.Version)},

@@ -94,8 +94,9 @@ TEST_F(KzmInfo, SummarisesTheMapAndNamesEachProblemWithItsFirstTiles)
              "tile bounds: x -10 to 128, y 0 to 232\n",
              "problem: 1 tiles on a layer at or above LayerCount 2 (never drawn): tiles 1\n",
              "problem: 1 tiles on a negative layer (never drawn): tiles 2\n",
-             "problem: 1 tiles whose TilesetId no tileset has (never drawn): tiles 3\n",
-             "problem: 1 tiles whose Frame is at or beyond their image's frame count (never drawn): tiles 4\n",
+             "problem: 1 tiles whose TilesetId no tileset has (never drawn): tiles 3; missing TilesetIds 9 (1 tile)\n",
+             "problem: 1 tiles whose Frame is at or beyond their image's frame count (never drawn): tiles 4; frames "
+             "beyond the image: tileset 0 (3 frames) frame 3 (1 tile)\n",
              "problem: 1 tiles with a negative Frame (never drawn): tiles 5\n",
              "problem: 2 tiles with a scale of zero or not a finite number (cover nothing): tiles 6, 7\n",
              "problem: 1 tiles of zero Width or Height (drawn only while their corner is inside the view): tiles 8\n",
@@ -127,15 +128,28 @@ TEST_F(KzmInfo, JsonHoldsTheSame)
         {"duplicate_tileset_id", {1, {2}}},
     };
     EXPECT_EQ(problems, expected);
+    for (const auto& problem : json["problems"]) {
+        if (problem["kind"] == "no_tileset")
+            EXPECT_EQ(problem["missing"], nlohmann::json::parse(R"([{"tileset_id": 9, "tiles": 1}])"));
+        else if (problem["kind"] == "frame_beyond_image")
+            EXPECT_EQ(problem["missing"],
+                      nlohmann::json::parse(R"([{"tileset_id": 0, "frame": 3, "frame_count": 3, "tiles": 1}])"));
+        else
+            EXPECT_FALSE(problem.contains("missing")) << problem;
+    }
 }
 
 // Without an image nothing says how many frames there are; with many tiles
-// of one problem only the first few are listed.
+// of one problem only the first few are listed, and of many missing Ids the
+// first sixteen, each with its count.
 TEST_F(KzmInfo, ListsTheFirstFiveAndChecksFramesOnlyAgainstAnImage)
 {
     auto level = Faulty();
     for (int i = 0; i < 7; ++i)
         level->AddTile(MakeTile(0, 0, 0, 5));
+    for (std::int32_t id = 100; id < 120; ++id)
+        for (int copy = 0; copy < (id == 100 ? 2 : 1); ++copy)
+            level->AddTile(MakeTile(0, 0, 0, 0, id));
     WriteKzmFile(Map, *level);
     const std::string out = Run("", 0);
     EXPECT_EQ(out.find("frame count"), std::string::npos) << out;
@@ -143,6 +157,11 @@ TEST_F(KzmInfo, ListsTheFirstFiveAndChecksFramesOnlyAgainstAnImage)
         out.find("problem: 8 tiles on a layer at or above LayerCount 2 (never drawn): tiles 1, 9, 10, 11, 12, ...\n"),
         std::string::npos)
         << out;
+    EXPECT_NE(out.find("problem: 22 tiles whose TilesetId no tileset has (never drawn): tiles 3, 16, 17, 18, 19, ...; "
+                       "missing TilesetIds 9 (1 tile), 100 (2 tiles), 101 (1 tile), "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(", 114 (1 tile), and others (5 tiles)\n"), std::string::npos) << out;
 }
 
 TEST_F(KzmInfo, ACleanMapPassesStrictAndAnUnreadableOneFails)
