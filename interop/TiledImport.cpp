@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <set>
 #include <tuple>
 #include <unordered_map>
 
 #include "image/Image.h"
 #include "interop/Atlas.h"
+#include "interop/TiledProjection.h"
 #include "interop/TiledRead.h"
 
 namespace kzm::interop {
@@ -167,13 +169,14 @@ struct Counts {
 
 class Importer {
 public:
-    Importer(const TiledMap& map, const ImportOptions& options) : Map(map), Options(options) {}
+    Importer(const TiledMap& map, const ImportOptions& options) : Map(map), Options(options), Projection(map) {}
 
     ImportResult Run();
 
 private:
     const TiledMap& Map;
     const ImportOptions& Options;
+    const TiledProjection Projection;
     ImageCache Images;
     std::map<PictureKey, int> PictureIndex;
     std::vector<PictureKey> Pictures;
@@ -184,6 +187,7 @@ private:
     std::int64_t OriginX = 0, OriginY = 0;
     std::int32_t NextLayer = 0;
     std::int32_t Columns = 0, Rows = 0;
+    std::int32_t GridWidth = 0, GridHeight = 0;  // the .kzm's cell, in pixels
 
     void FindOrigin();
     void Walk(const std::vector<TiledLayer>& layers, const Inherited& above);
@@ -207,9 +211,19 @@ private:
 
 void Importer::FindOrigin()
 {
+    GridWidth = Map.TileWidth;
+    GridHeight = Map.TileHeight;
     if (!Map.Infinite) {
-        Columns = Map.Width;
-        Rows = Map.Height;
+        // The grid covers Tiled's picture exactly: its cell the largest that
+        // divides both the picture and the tile, the tile itself where it can.
+        const std::int64_t width = Projection.PixelWidth(), height = Projection.PixelHeight();
+        if (width > kMaxPosition || height > kMaxPosition)
+            throw TiledError(Map.File + ": a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                             " pixels is larger than a .kzm map reaches");
+        GridWidth = static_cast<std::int32_t>(std::gcd(width, std::int64_t{Map.TileWidth}));
+        GridHeight = static_cast<std::int32_t>(std::gcd(height, std::int64_t{Map.TileHeight}));
+        Columns = static_cast<std::int32_t>(width / GridWidth);
+        Rows = static_cast<std::int32_t>(height / GridHeight);
         return;
     }
     // The content in blocks of 16 cells, as Tiled keeps an infinite layer.
@@ -368,8 +382,9 @@ void Importer::Place(int picture, double x, double y, std::int32_t look, std::in
                          " pixels is larger than a .kzm map reaches");
     if (static_cast<std::int64_t>(Tiles.Pieces.size()) >= kMaxImportTiles)
         throw TooManyTiles();
-    Tiles.Pieces.push_back({picture, static_cast<std::int32_t>(std::llround(mapX)),
-                            static_cast<std::int32_t>(std::llround(mapY)), layer, look});
+    // Half pixels round up, as Tiled's painter rounds them.
+    Tiles.Pieces.push_back({picture, static_cast<std::int32_t>(std::floor(mapX + 0.5)),
+                            static_cast<std::int32_t>(std::floor(mapY + 0.5)), layer, look});
 }
 
 void Importer::AddTileLayer(const TiledLayer& layer, const Inherited& state, std::int32_t number)
@@ -397,28 +412,21 @@ void Importer::AddTileLayer(const TiledLayer& layer, const Inherited& state, std
             entry.Picture = PictureOf(gid, state, tileset, width, height);
             const PictureKey& key = Pictures[entry.Picture];
             entry.Look = LookOf(width / key.DrawnWidth(), height / key.DrawnHeight(), nullptr);
-            // Bottom-aligned on its cell, moved by the tileset's offset.
+            // Standing on its cell, moved by the tileset's offset.
             entry.OffsetX = state.OffsetX + tileset->OffsetX;
             entry.OffsetY = -height + state.OffsetY + tileset->OffsetY;
             found = known.emplace(gid, entry).first;
         }
         return slot = found->second;
     };
-    const bool up = Map.RenderOrder == "right-up" || Map.RenderOrder == "left-up";
-    const bool left = Map.RenderOrder == "left-down" || Map.RenderOrder == "left-up";
-    for (int row = 0; row < layer.Rows; ++row) {
-        const int y = up ? layer.Rows - 1 - row : row;
-        for (int column = 0; column < layer.Columns; ++column) {
-            const int x = left ? layer.Columns - 1 - column : column;
-            const std::uint32_t gid = layer.Gids[static_cast<std::size_t>(y) * layer.Columns + x];
-            if ((gid & kGidMask) == 0)
-                continue;
-            const Known& entry = lookUp(gid);
-            const double cellX = static_cast<double>(layer.CellX + x) * Map.TileWidth;
-            const double cellBottom = static_cast<double>(layer.CellY + y + 1) * Map.TileHeight;
-            Place(entry.Picture, cellX + entry.OffsetX, cellBottom + entry.OffsetY, entry.Look, number);
-        }
-    }
+    Projection.ForEachCell(layer.Columns, layer.Rows, [&](int x, int y) {
+        const std::uint32_t gid = layer.Gids[static_cast<std::size_t>(y) * layer.Columns + x];
+        if ((gid & kGidMask) == 0)
+            return;
+        const Known& entry = lookUp(gid);
+        const TiledProjection::Point corner = Projection.CellBottomLeft(layer.CellX + x, layer.CellY + y);
+        Place(entry.Picture, corner.X + entry.OffsetX, corner.Y + entry.OffsetY, entry.Look, number);
+    });
 }
 
 void Importer::AddObjectLayer(const TiledLayer& layer, const Inherited& state, std::int32_t number)
@@ -461,10 +469,9 @@ void Importer::AddObjectLayer(const TiledLayer& layer, const Inherited& state, s
         if (object->Height > 0)
             height = object->Height;
         const double scaleX = width / key.DrawnWidth(), scaleY = height / key.DrawnHeight();
-        // Anchored at its bottom-left corner.
-        Place(picture, object->X + state.OffsetX + tileset->OffsetX * scaleX,
-              object->Y - height + state.OffsetY + tileset->OffsetY * scaleY, LookOf(scaleX, scaleY, &object->Props),
-              number);
+        const TiledProjection::Point corner = Projection.ObjectTopLeft(object->X, object->Y, width, height);
+        Place(picture, corner.X + state.OffsetX + tileset->OffsetX * scaleX,
+              corner.Y + state.OffsetY + tileset->OffsetY * scaleY, LookOf(scaleX, scaleY, &object->Props), number);
     }
 }
 
@@ -526,8 +533,6 @@ void Importer::Walk(const std::vector<TiledLayer>& layers, const Inherited& abov
 
 ImportResult Importer::Run()
 {
-    if (Map.Orientation != "orthogonal")
-        throw TiledError("only orthogonal maps can be imported: this map is " + Map.Orientation);
     FindOrigin();
     // Room for every cell that may be drawn, made once: growing the list
     // layer by layer would copy it each time.
@@ -597,8 +602,8 @@ ImportResult Importer::Run()
     dimensions.SetName(FromUtf8(name ? *name : std::filesystem::path(Map.File).stem().string()));
     dimensions.SetColumns(Columns);
     dimensions.SetRows(Rows);
-    dimensions.SetTileWidth(Map.TileWidth);
-    dimensions.SetTileHeight(Map.TileHeight);
+    dimensions.SetTileWidth(GridWidth);
+    dimensions.SetTileHeight(GridHeight);
     std::int32_t layerCount = std::max(NextLayer, 1);
     if (const std::string* given = FindProperty(Map.Props, "LayerCount"))
         layerCount = std::max(layerCount, static_cast<std::int32_t>(std::strtol(given->c_str(), nullptr, 10)));

@@ -64,8 +64,8 @@ struct ImportResult {
     std::vector<std::string> Dropped;  // "3 shape objects: ...", one line each
 };
 
-// Throws TiledError: an orientation other than orthogonal, a gid beyond every
-// tileset, a missing or undecodable image, an atlas larger than allowed.
+// Throws TiledError: an orientation Tiled does not draw (TiledProjection.h),
+// a gid beyond every tileset, a missing or undecodable image, an atlas larger than allowed.
 ImportResult ImportTiledMap(const TiledMap& map, const ImportOptions& options = {});
 
 // The name of the atlas an import writes beside its map.

@@ -113,6 +113,10 @@ struct TiledMap {
     std::string File;
     std::string Orientation = "orthogonal";
     std::string RenderOrder = "right-down";
+    // Staggered and hexagonal maps: which axis is shifted, which of its
+    // indices, and the length of a hexagon's side along it.
+    std::string StaggerAxis = "y", StaggerIndex = "odd";
+    int HexSideLength = 0;
     int Width = 0, Height = 0;  // cells; for an infinite map, what the file says
     int TileWidth = 0, TileHeight = 0;
     bool Infinite = false;

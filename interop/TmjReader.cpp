@@ -326,6 +326,9 @@ TiledMap ReadTmj(const std::string& path, const std::string& text, ReadContext& 
     TiledMap map;
     map.Orientation = fields.Text("orientation", "orthogonal");
     map.RenderOrder = fields.Text("renderorder", "right-down");
+    map.StaggerAxis = fields.Text("staggeraxis", "y");
+    map.StaggerIndex = fields.Text("staggerindex", "odd");
+    map.HexSideLength = fields.Int("hexsidelength", 0, 0, kMaxTileSide);
     map.Infinite = fields.Number("infinite", 0) != 0;
     map.Width = fields.Int("width", 0, map.Infinite ? 0 : 1, kMaxMapSide);
     map.Height = fields.Int("height", 0, map.Infinite ? 0 : 1, kMaxMapSide);
@@ -334,8 +337,6 @@ TiledMap ReadTmj(const std::string& path, const std::string& text, ReadContext& 
     map.HasBackground = !fields.Text("backgroundcolor").empty();
     map.Props = ReadProperties(fields);
     CheckMapSize(map, path);
-    if (map.Orientation != "orthogonal")
-        return map;
     if (const Json* tilesets = fields.Array("tilesets"))
         for (const Json& tilesetJson : *tilesets) {
             if (!tilesetJson.is_object())

@@ -269,6 +269,9 @@ TiledMap ReadTmx(const std::string& path, const std::string& text, ReadContext& 
     TiledMap map;
     map.Orientation = node.attribute("orientation").as_string("orthogonal");
     map.RenderOrder = node.attribute("renderorder").as_string("right-down");
+    map.StaggerAxis = node.attribute("staggeraxis").as_string("y");
+    map.StaggerIndex = node.attribute("staggerindex").as_string("odd");
+    map.HexSideLength = file.Int(node, "hexsidelength", 0, 0, kMaxTileSide);
     map.Infinite = file.Flag(node, "infinite", false);
     map.Width = file.Int(node, "width", 0, map.Infinite ? 0 : 1, kMaxMapSide);
     map.Height = file.Int(node, "height", 0, map.Infinite ? 0 : 1, kMaxMapSide);
@@ -277,8 +280,6 @@ TiledMap ReadTmx(const std::string& path, const std::string& text, ReadContext& 
     map.HasBackground = static_cast<bool>(node.attribute("backgroundcolor"));
     map.Props = ReadProperties(node);
     CheckMapSize(map, file.At(node));
-    if (map.Orientation != "orthogonal")
-        return map;  // the importer refuses it by name; nothing more is needed
     for (const pugi::xml_node& tilesetNode : node.children("tileset")) {
         TiledTileset tileset;
         const double firstGid = file.Number(tilesetNode, "firstgid", 1);

@@ -1,0 +1,135 @@
+#include "interop/TiledProjection.h"
+
+#include <algorithm>
+#include <string>
+
+namespace kzm::interop {
+
+TiledProjection::TiledProjection(const TiledMap& map)
+    : TileWidth(map.TileWidth), TileHeight(map.TileHeight), MapHeight(map.Height)
+{
+    const std::int64_t w = map.Width, h = map.Height;
+    if (map.Orientation == "orthogonal") {
+        Type = Kind::Orthogonal;
+        RightToLeft = map.RenderOrder == "left-down" || map.RenderOrder == "left-up";
+        BottomUp = map.RenderOrder == "right-up" || map.RenderOrder == "left-up";
+        Width = w * TileWidth;
+        Height = h * TileHeight;
+        return;
+    }
+    if (map.Orientation != "isometric" && map.Orientation != "staggered" && map.Orientation != "hexagonal")
+        throw TiledError(map.File + ": orientation \"" + map.Orientation +
+                         "\" is none of orthogonal, isometric, staggered and hexagonal");
+    // Tiled bounds an infinite map of these orientations by its chunks in a
+    // way of its own; only orthogonal ones are followed there.
+    if (map.Infinite)
+        throw TiledError(map.File + ": infinite " + map.Orientation +
+                         " maps cannot be imported (infinite orthogonal maps can)");
+    if (map.Orientation == "isometric") {
+        Type = Kind::Isometric;
+        // Half a tile per cell each way, rounded down as Tiled sizes its picture.
+        Width = (w + h) * TileWidth / 2;
+        Height = (w + h) * TileHeight / 2;
+        return;
+    }
+    Type = Kind::Staggered;
+    if (map.StaggerAxis != "x" && map.StaggerAxis != "y")
+        throw TiledError(map.File + ": stagger axis \"" + map.StaggerAxis + "\" is neither x nor y");
+    if (map.StaggerIndex != "odd" && map.StaggerIndex != "even")
+        throw TiledError(map.File + ": stagger index \"" + map.StaggerIndex + "\" is neither odd nor even");
+    StaggerX = map.StaggerAxis == "x";
+    StaggerEven = map.StaggerIndex == "even";
+    // Tiled draws these maps on a tile size made even; a staggered map is a
+    // hexagonal one whose sides have no length.
+    EvenWidth = TileWidth & ~1;
+    EvenHeight = TileHeight & ~1;
+    const int side = map.Orientation == "hexagonal" ? map.HexSideLength : 0;
+    if (side > (StaggerX ? EvenWidth : EvenHeight))
+        throw TiledError(map.File + ": hexsidelength " + std::to_string(side) + " is longer than the tile's " +
+                         (StaggerX ? "width" : "height"));
+    SideLengthX = StaggerX ? side : 0;
+    SideLengthY = StaggerX ? 0 : side;
+    SideOffsetX = (EvenWidth - SideLengthX) / 2;
+    SideOffsetY = (EvenHeight - SideLengthY) / 2;
+    const std::int64_t columnWidth = SideOffsetX + SideLengthX, rowHeight = SideOffsetY + SideLengthY;
+    if (StaggerX) {
+        Width = w * columnWidth + SideOffsetX;
+        Height = h * (EvenHeight + SideLengthY) + (w > 1 ? rowHeight : 0);
+    } else {
+        Width = w * (EvenWidth + SideLengthX) + (h > 1 ? columnWidth : 0);
+        Height = h * rowHeight + SideOffsetY;
+    }
+    if (Width < 1 || Height < 1)
+        throw TiledError(map.File + ": tiles of " + std::to_string(TileWidth) + " x " + std::to_string(TileHeight) +
+                         " pixels draw nothing on a " + map.Orientation + " map");
+}
+
+void TiledProjection::ForEachCell(int columns, int rows, const std::function<void(int x, int y)>& visit) const
+{
+    switch (Type) {
+    case Kind::Orthogonal:
+        // Row by row, each way the render order says.
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column)
+                visit(RightToLeft ? columns - 1 - column : column, BottomUp ? rows - 1 - row : row);
+        return;
+    case Kind::Isometric:
+        // Row by row on the screen: the cells with the same x + y, left to right.
+        for (int sum = 0; sum <= columns + rows - 2; ++sum)
+            for (int x = std::max(0, sum - rows + 1); x <= std::min(sum, columns - 1); ++x)
+                visit(x, sum - x);
+        return;
+    case Kind::Staggered:
+        for (int y = 0; y < rows; ++y) {
+            if (!StaggerX) {
+                for (int x = 0; x < columns; ++x)
+                    visit(x, y);
+                continue;
+            }
+            // A row is two half rows on the screen: the raised columns first.
+            for (const bool lowered : {false, true})
+                for (int x = 0; x < columns; ++x)
+                    if (Staggered(x) == lowered)
+                        visit(x, y);
+        }
+        return;
+    }
+}
+
+TiledProjection::Point TiledProjection::CellBottomLeft(std::int64_t x, std::int64_t y) const
+{
+    switch (Type) {
+    case Kind::Orthogonal:
+        return {static_cast<double>(x * TileWidth), static_cast<double>((y + 1) * TileHeight)};
+    case Kind::Isometric: {
+        // The cell's diamond in the box that holds it; the map's top corner
+        // sits at a whole pixel, and with an odd tile height Tiled's rows
+        // stand half a pixel lower.
+        const std::int64_t originX = MapHeight * std::int64_t{TileWidth} / 2;
+        return {static_cast<double>(originX) + static_cast<double>(x - y - 1) * TileWidth / 2,
+                static_cast<double>(x + y) * TileHeight / 2 + TileHeight + (TileHeight % 2) * 0.5};
+    }
+    case Kind::Staggered:
+        if (StaggerX)
+            return {static_cast<double>(x * (SideOffsetX + SideLengthX)),
+                    static_cast<double>(y * (EvenHeight + SideLengthY) +
+                                        (Staggered(x) ? SideOffsetY + SideLengthY : 0) + EvenHeight)};
+        return {static_cast<double>(x * (EvenWidth + SideLengthX) + (Staggered(y) ? SideOffsetX + SideLengthX : 0)),
+                static_cast<double>(y * (SideOffsetY + SideLengthY) + EvenHeight)};
+    }
+    return {};
+}
+
+TiledProjection::Point TiledProjection::ObjectTopLeft(double x, double y, double width, double height) const
+{
+    if (Type != Kind::Isometric)
+        return {x, y - height};
+    // Object positions run along the cells' edges, a tile height per cell
+    // both ways.
+    const double cellX = x / TileHeight, cellY = y / TileHeight;
+    const double screenX = (cellX - cellY) * TileWidth / 2 + static_cast<double>(MapHeight) * TileWidth / 2;
+    const double screenY = (cellX + cellY) * TileHeight / 2;
+    return {screenX - width / 2, screenY - height};
+}
+
+}  // namespace kzm::interop

@@ -1,0 +1,118 @@
+// kzm import of isometric, staggered and hexagonal maps against Tiled's own
+// picture: the whole-map render of the import has the size of tmxrasterizer's
+// picture and equals it pixel for pixel. The tiles overlap their neighbours
+// (tall and wide pictures, transparent holes), so a tile placed wrong or
+// drawn out of Tiled's order shows.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/interop/InteropSupport.h"
+#include "tests/support/TestFiles.h"
+
+namespace kzm::test {
+namespace {
+
+struct Case {
+    std::string Name;
+    std::string Orientation;  // the map element's orientation attributes
+    int Columns = 0, Rows = 0;
+    int TileWidth = 0, TileHeight = 0;          // the map's cell
+    int PictureWidth = 0, PictureHeight = 0;  // its tileset's tiles
+    std::string Objects{};                      // an object group's objects, if any
+};
+
+// Eight tiles in one row, gids 1 to 8; every fifth cell empty, flips now and then.
+std::string Map(const Case& c)
+{
+    std::string csv;
+    for (int y = 0; y < c.Rows; ++y)
+        for (int x = 0; x < c.Columns; ++x) {
+            const int k = x * 7 + y * 3;
+            std::uint32_t gid = k % 5 == 4 ? 0 : 1 + k % 8;
+            if (gid != 0 && k % 6 == 1)
+                gid |= 0x80000000u;
+            csv += (csv.empty() ? "" : ",") + std::to_string(gid);
+        }
+    const auto number = [](int value) { return "\"" + std::to_string(value) + "\""; };
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" tiledversion="1.8.2" )" +
+           c.Orientation + " renderorder=\"right-down\" width=" + number(c.Columns) + " height=" + number(c.Rows) +
+           " tilewidth=" + number(c.TileWidth) + " tileheight=" + number(c.TileHeight) + R"( infinite="0">
+ <tileset firstgid="1" name="t" tilewidth=)" +
+           number(c.PictureWidth) + " tileheight=" + number(c.PictureHeight) +
+           R"( tilecount="8" columns="8"><image source="t.png"/></tileset>
+ <layer name="ground" width=)" +
+           number(c.Columns) + " height=" + number(c.Rows) + R"(><data encoding="csv">)" + csv +
+           "</data></layer>\n" + (c.Objects.empty() ? "" : "<objectgroup name=\"o\">" + c.Objects + "</objectgroup>") +
+           "</map>\n";
+}
+
+std::string Hexagonal(const std::string& axis, const std::string& index, int side)
+{
+    return R"(orientation="hexagonal" staggeraxis=")" + axis + R"(" staggerindex=")" + index +
+           R"(" hexsidelength=")" + std::to_string(side) + "\"";
+}
+
+std::vector<Case> Cases()
+{
+    const std::string isometric = R"(orientation="isometric")";
+    const std::string objects = R"(<object id="1" gid="2" x="16" y="48" width="64" height="32"/>
+  <object id="2" gid="2147483651" x="70" y="20" width="64" height="32"/>
+  <object id="3" gid="5" x="40" y="90" width="64" height="32"/>)";
+    std::vector<Case> cases = {
+        {"Isometric4x3", isometric, 4, 3, 64, 32, 64, 32},
+        {"Isometric3x5TallTiles", isometric, 3, 5, 64, 32, 64, 96},
+        {"Isometric5x4WideTiles", isometric, 5, 4, 32, 16, 48, 40},
+        // Odd tile sizes put cells on half pixels.
+        {"Isometric4x5OddTiles", isometric, 4, 5, 31, 17, 31, 17},
+        {"IsometricTileObjects", isometric, 3, 3, 64, 32, 64, 32, objects},
+        {"HexagonalTileObjects", Hexagonal("y", "odd", 16), 3, 3, 64, 32, 64, 32, objects},
+    };
+    // Each stagger axis and index, odd and even map sizes, tiles of the
+    // cell's size and taller.
+    for (const std::string axis : {"x", "y"})
+        for (const std::string index : {"odd", "even"}) {
+            const std::string name = "Axis" + axis + "_" + index;
+            const std::string staggered = R"(orientation="staggered" staggeraxis=")" + axis +
+                                          R"(" staggerindex=")" + index + "\"";
+            cases.push_back({"Staggered4x5" + name, staggered, 4, 5, 32, 16, 32, 16});
+            cases.push_back({"Staggered5x4TallTiles" + name, staggered, 5, 4, 32, 16, 32, 48});
+            cases.push_back({"Hexagonal4x5" + name, Hexagonal(axis, index, 8), 4, 5, 32, 32, 32, 32});
+            cases.push_back({"Hexagonal5x4TallTiles" + name, Hexagonal(axis, index, 12), 5, 4, 28, 24, 40, 48});
+            // Tiled draws an odd tile size as the even one below it.
+            cases.push_back({"Hexagonal3x4OddTiles" + name, Hexagonal(axis, index, 8), 3, 4, 33, 21, 33, 21});
+        }
+    // A single cell, row and column: no stagger to add.
+    cases.push_back({"Hexagonal1x1", Hexagonal("x", "odd", 8), 1, 1, 32, 32, 32, 32});
+    cases.push_back({"Hexagonal1x3", Hexagonal("x", "even", 8), 1, 3, 32, 32, 32, 32});
+    cases.push_back({"Staggered3x1", R"(orientation="staggered" staggeraxis="y")", 3, 1, 32, 16, 32, 16});
+    return cases;
+}
+
+class OrientationsMatchTiled : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OrientationsMatchTiled, WholeRenderOfTheImportEqualsTiledsPicture)
+{
+    const Case& c = GetParam();
+    TempDir dir;
+    dir.Write("t.png", TilesetPng(8, 1, c.PictureWidth, c.PictureHeight));
+    const std::string source = WriteText(dir, "m.tmx", Map(c));
+
+    const ToolRun run = Import(source, dir.File("out"));
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const Picture ours = RenderWhole(dir.File("out/NewWorld.kzm"));
+    const Picture tiled = Rasterize(source);
+    const PictureDifference difference = Compare(ours, tiled);
+    ASSERT_TRUE(difference.SameSize) << ours.Width << " x " << ours.Height << " against Tiled's " << tiled.Width
+                                     << " x " << tiled.Height;
+    EXPECT_EQ(difference.Pixels, 0) << "largest difference " << difference.Largest;
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, OrientationsMatchTiled, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.Name; });
+
+}  // namespace
+}  // namespace kzm::test
