@@ -269,8 +269,15 @@ public:
     }
 
 private:
-    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(Random); }
-    bool Chance(double p) { return std::bernoulli_distribution(p)(Random); }
+    // mt19937's numbers are the same in every standard library, its
+    // distributions' are not: the same seed must make the same map wherever
+    // the test runs (the browser build's library among them).
+    int Pick(int low, int high)
+    {
+        const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(high) - low) + 1;
+        return static_cast<int>(low + static_cast<std::int64_t>(Random() % span));
+    }
+    bool Chance(double p) { return static_cast<double>(Random()) < p * 4294967296.0; }
 
     void Scroll()
     {
@@ -431,9 +438,9 @@ TEST(EngineDifferentialCoverage, RandomMapsDrawSomethingInEveryWay)
 {
     Recorder recorder;
     std::vector<Call> made;
-    for (unsigned seed = 1; seed <= 20; ++seed) {
+    for (const Setting& setting : Settings()) {
         LookupEngine engine;
-        World world(engine, seed);
+        World world(engine, setting.Seed);
         engine.SetLayerCount(5);
         Log = &made;
         engine.Draw();
