@@ -7,10 +7,13 @@
 namespace kzm::interop {
 
 LayerStack::LayerStack(int columns, int rows, int cellWidth, int cellHeight, std::int64_t& cellBudget)
-    : Columns(columns), Rows(rows), CellWidth(cellWidth), CellHeight(cellHeight), CellBudget(cellBudget),
+    : Columns(columns),
+      Rows(rows),
+      CellWidth(cellWidth),
+      CellHeight(cellHeight),
+      CellBudget(cellBudget),
       Top(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), -1)
-{
-}
+{}
 
 int LayerStack::NewLayer(bool tiles)
 {
@@ -33,7 +36,8 @@ int LayerStack::NewLayer(bool tiles)
 
 void LayerStack::AddTile(int column, int row, std::uint32_t gid)
 {
-    int& top = Top[static_cast<std::size_t>(row) * static_cast<std::size_t>(Columns) + static_cast<std::size_t>(column)];
+    int& top =
+        Top[static_cast<std::size_t>(row) * static_cast<std::size_t>(Columns) + static_cast<std::size_t>(column)];
     const auto above = std::upper_bound(TileLayers.begin(), TileLayers.end(), top);
     const int index = above != TileLayers.end() ? *above : NewLayer(true);
     Layers_[static_cast<std::size_t>(index)].Gids[&top - Top.data()] = gid;

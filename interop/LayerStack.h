@@ -22,7 +22,7 @@ namespace kzm::interop {
 
 struct StackedLayer {
     bool Tiles = true;
-    std::vector<std::uint32_t> Gids;  // tile layers: columns x rows, row after row
+    std::vector<std::uint32_t> Gids;   // tile layers: columns x rows, row after row
     std::vector<TiledObject> Objects;  // object layers, in draw order
 };
 
@@ -45,8 +45,8 @@ private:
     std::int64_t& CellBudget;
     std::vector<StackedLayer> Layers_;
     std::vector<int> TileLayers, ObjectLayers;  // indices into Layers_, ascending
-    std::vector<int> Top;  // per cell: the highest layer drawing over it, -1 for none
-    int OutsideTop = -1;   // the highest layer of an object reaching outside the grid
+    std::vector<int> Top;                       // per cell: the highest layer drawing over it, -1 for none
+    int OutsideTop = -1;                        // the highest layer of an object reaching outside the grid
 
     int NewLayer(bool tiles);
 };

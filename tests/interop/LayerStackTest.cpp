@@ -24,8 +24,14 @@ struct Case {
     std::string Kinds;        // T for a tile layer, O for an object layer, bottom first
 };
 
-Step Tile(int cell) { return {cell}; }
-Step Object(double left, double right) { return {-1, left, right}; }
+Step Tile(int cell)
+{
+    return {cell};
+}
+Step Object(double left, double right)
+{
+    return {-1, left, right};
+}
 
 class LayerStackCases : public ::testing::TestWithParam<Case> {};
 
@@ -80,10 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TouchingIsNotCovering", {Tile(2), Object(10, 20), Tile(0)}, {0, 1, 0}, "TO"},
         Case{"HalfAPixelInCovers", {Tile(2), Object(9.5, 20), Tile(0)}, {0, 1, 2}, "TOT"},
         // Objects overlapping outside the grid keep their order there too.
-        Case{"OutsideTheGrid",
-             {Object(0, 10), Tile(0), Object(-20, 5), Object(-20, -10)},
-             {0, 1, 2, 2},
-             "OTO"}),
+        Case{"OutsideTheGrid", {Object(0, 10), Tile(0), Object(-20, 5), Object(-20, -10)}, {0, 1, 2, 2}, "OTO"}),
     [](const auto& info) { return info.param.Name; });
 
 TEST(LayerStack, StackingPastTheCellBudgetIsAClearError)
