@@ -110,10 +110,15 @@ TiledProjection::Point TiledProjection::CellBottomLeft(std::int64_t x, std::int6
                 static_cast<double>(x + y) * TileHeight / 2 + TileHeight + (TileHeight % 2) * 0.5};
     }
     case Kind::Staggered:
-        if (StaggerX)
-            return {static_cast<double>(x * (SideOffsetX + SideLengthX)),
+        if (StaggerX) {
+            // Columns step by half a tile and side, also when that is a half
+            // pixel (an odd side), then half a pixel further right when the
+            // odd columns are the shifted ones.
+            const std::int64_t step = EvenWidth + SideLengthX, shift = StaggerEven ? 0 : SideLengthX % 2;
+            return {static_cast<double>(x * step + shift) / 2,
                     static_cast<double>(y * (EvenHeight + SideLengthY) +
                                         (Staggered(x) ? SideOffsetY + SideLengthY : 0) + EvenHeight)};
+        }
         return {static_cast<double>(x * (EvenWidth + SideLengthX) + (Staggered(y) ? SideOffsetX + SideLengthX : 0)),
                 static_cast<double>(y * (SideOffsetY + SideLengthY) + EvenHeight)};
     }

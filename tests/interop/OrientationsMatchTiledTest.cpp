@@ -19,9 +19,9 @@ struct Case {
     std::string Name;
     std::string Orientation;  // the map element's orientation attributes
     int Columns = 0, Rows = 0;
-    int TileWidth = 0, TileHeight = 0;          // the map's cell
+    int TileWidth = 0, TileHeight = 0;        // the map's cell
     int PictureWidth = 0, PictureHeight = 0;  // its tileset's tiles
-    std::string Objects{};                      // an object group's objects, if any
+    std::string Objects{};                    // an object group's objects, if any
 };
 
 // Eight tiles in one row, gids 1 to 8; every fifth cell empty, flips now and then.
@@ -45,15 +45,14 @@ std::string Map(const Case& c)
            number(c.PictureWidth) + " tileheight=" + number(c.PictureHeight) +
            R"( tilecount="8" columns="8"><image source="t.png"/></tileset>
  <layer name="ground" width=)" +
-           number(c.Columns) + " height=" + number(c.Rows) + R"(><data encoding="csv">)" + csv +
-           "</data></layer>\n" + (c.Objects.empty() ? "" : "<objectgroup name=\"o\">" + c.Objects + "</objectgroup>") +
-           "</map>\n";
+           number(c.Columns) + " height=" + number(c.Rows) + R"(><data encoding="csv">)" + csv + "</data></layer>\n" +
+           (c.Objects.empty() ? "" : "<objectgroup name=\"o\">" + c.Objects + "</objectgroup>") + "</map>\n";
 }
 
 std::string Hexagonal(const std::string& axis, const std::string& index, int side)
 {
-    return R"(orientation="hexagonal" staggeraxis=")" + axis + R"(" staggerindex=")" + index +
-           R"(" hexsidelength=")" + std::to_string(side) + "\"";
+    return R"(orientation="hexagonal" staggeraxis=")" + axis + R"(" staggerindex=")" + index + R"(" hexsidelength=")" +
+           std::to_string(side) + "\"";
 }
 
 std::vector<Case> Cases()
@@ -76,12 +75,14 @@ std::vector<Case> Cases()
     for (const std::string axis : {"x", "y"})
         for (const std::string index : {"odd", "even"}) {
             const std::string name = "Axis" + axis + "_" + index;
-            const std::string staggered = R"(orientation="staggered" staggeraxis=")" + axis +
-                                          R"(" staggerindex=")" + index + "\"";
+            const std::string staggered =
+                R"(orientation="staggered" staggeraxis=")" + axis + R"(" staggerindex=")" + index + "\"";
             cases.push_back({"Staggered4x5" + name, staggered, 4, 5, 32, 16, 32, 16});
             cases.push_back({"Staggered5x4TallTiles" + name, staggered, 5, 4, 32, 16, 32, 48});
             cases.push_back({"Hexagonal4x5" + name, Hexagonal(axis, index, 8), 4, 5, 32, 32, 32, 32});
             cases.push_back({"Hexagonal5x4TallTiles" + name, Hexagonal(axis, index, 12), 5, 4, 28, 24, 40, 48});
+            // An odd side puts columns or rows on half pixels.
+            cases.push_back({"Hexagonal5x2OddSide" + name, Hexagonal(axis, index, 7), 5, 2, 32, 32, 32, 32});
             // Tiled draws an odd tile size as the even one below it.
             cases.push_back({"Hexagonal3x4OddTiles" + name, Hexagonal(axis, index, 8), 3, 4, 33, 21, 33, 21});
         }
