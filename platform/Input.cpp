@@ -1,6 +1,9 @@
 #include "platform/Input.h"
 
 #include <array>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <SDL.h>
 
@@ -30,10 +33,32 @@ constexpr KeyPair kNamedKeys[] = {
     {109, SDLK_KP_MINUS}, {187, SDLK_EQUALS}, {187, SDLK_PLUS},  {189, SDLK_MINUS},
 };
 
+// The keypad's arrows. SDL names the keys by their digits whatever NumLock
+// says; with NumLock off they are the arrows (37 to 40), with it on the
+// keypad's digits 4, 8, 6 and 2 (100, 104, 102, 98).
+struct KeypadArrow {
+    SDL_Keycode Sdl;
+    int Arrow;
+    int Digit;
+};
+constexpr KeypadArrow kKeypadArrows[] = {
+    {SDLK_KP_4, 37, 100},
+    {SDLK_KP_8, 38, 104},
+    {SDLK_KP_6, 39, 102},
+    {SDLK_KP_2, 40, 98},
+};
+
 // Fed from the event stream alone: SDL's own keyboard state does not see
 // pushed events, and the hit counts need the transitions anyway.
 std::array<bool, kKeyCodes> KeyDown{};
 std::array<int, kKeyCodes> KeyHits{};
+// Keys the window system said were held when the display last gained the
+// focus. Their key-downs are the keyboard's repeat, whatever SDL marks them
+// (on X11 the first repeat after the focus returns comes as a fresh press),
+// until a key-up shows the key was let go.
+std::array<bool, kKeyCodes> HeldFromBefore{};
+// Tests stand in for the window system here; none: ask the system.
+std::optional<std::vector<int>> StandInHeldKeys;
 
 // Port 0; null while no joystick is attached.
 SDL_Joystick* Stick = nullptr;
@@ -49,21 +74,42 @@ void OpenFirstJoystick()
         Stick = SDL_JoystickOpen(0);
 }
 
-void OnKey(const SDL_KeyboardEvent& key)
+void Release(int code)
 {
-    const int code = detail::VirtualKeyFromSdl(key.keysym.sym);
     if (!ValidCode(code))
         return;
+    KeyDown[code] = false;
+    HeldFromBefore[code] = false;
+}
+
+void OnKey(const SDL_KeyboardEvent& key)
+{
+    const int code = detail::VirtualKeyFromSdl(key.keysym.sym, (key.keysym.mod & KMOD_NUM) != 0);
     if (key.type == SDL_KEYUP) {
-        KeyDown[code] = false;
+        Release(code);
+        // NumLock may have changed while a keypad arrow was held: let go of
+        // the key under both its names.
+        for (const KeypadArrow& keypad : kKeypadArrows)
+            if (keypad.Sdl == key.keysym.sym)
+                Release(code == keypad.Arrow ? keypad.Digit : keypad.Arrow);
         return;
     }
     // A repeat is the keyboard's, not the user's: it neither counts nor
     // brings back a key that a focus change released.
-    if (key.repeat || KeyDown[code])
+    if (!ValidCode(code) || key.repeat || KeyDown[code] || HeldFromBefore[code])
         return;
     KeyDown[code] = true;
     ++KeyHits[code];
+}
+
+// Every key up and uncounted, and those the system says are held marked as
+// held from before the change.
+void OnFocusGained(Uint32 windowId)
+{
+    ResetKeys();
+    for (int code : StandInHeldKeys ? *StandInHeldKeys : detail::KeysHeldBySystem(windowId))
+        if (ValidCode(code))
+            HeldFromBefore[code] = true;
 }
 
 void OnJoystickRemoved(SDL_JoystickID which)
@@ -118,7 +164,9 @@ void FeedInputEvent(const SDL_Event& event)
         OnKey(event.key);
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            OnFocusGained(event.window.windowID);
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             ResetKeys();
         break;
     case SDL_JOYDEVICEADDED:
@@ -133,8 +181,11 @@ void FeedInputEvent(const SDL_Event& event)
     }
 }
 
-int VirtualKeyFromSdl(int sdlKey)
+int VirtualKeyFromSdl(int sdlKey, bool numLock)
 {
+    for (const KeypadArrow& keypad : kKeypadArrows)
+        if (keypad.Sdl == sdlKey)
+            return numLock ? keypad.Digit : keypad.Arrow;
     if (sdlKey >= SDLK_a && sdlKey <= SDLK_z)
         return 'A' + (sdlKey - SDLK_a);
     if (sdlKey >= SDLK_0 && sdlKey <= SDLK_9)
@@ -189,6 +240,16 @@ void ResetKeys()
 {
     KeyDown.fill(false);
     KeyHits.fill(0);
+    HeldFromBefore.fill(false);
 }
+
+namespace detail {
+
+void StandInForHeldKeys(std::optional<std::vector<int>> keys)
+{
+    StandInHeldKeys = std::move(keys);
+}
+
+}  // namespace detail
 
 }  // namespace kzm

@@ -2,16 +2,20 @@
 //
 // Keys are named by their Windows virtual-key codes: 8 Backspace, 9 Tab,
 // 13 Return, 16 Shift, 17 Control, 18 Alt, 27 Escape, 32 Space, 37 Left,
-// 38 Up, 39 Right, 40 Down, 36 Home, 48-57 the digits, 65-90 the letters,
-// 107 and 109 the keypad's + and -, 112-123 F1 to F12, 187 the = (+) key, 189
-// the - key. Any other code, negative ones included, is a key that is never
-// down and never hit.
+// 38 Up, 39 Right, 40 Down (the keypad's 4, 8, 6 and 2 too while NumLock is
+// off; while it is on they are 100, 104, 102 and 98), 36 Home, 48-57 the
+// digits, 65-90 the letters, 107 and 109 the keypad's + and -, 112-123 F1 to
+// F12, 187 the = (+) key, 189 the - key. Any other code, negative ones
+// included, is a key that is never down and never hit.
 //
 // The key tables are fed only by the window system's messages, which
 // PollSystemEvents hands over; both key queries poll first. A key is down
 // from its key-down message to its key-up message. Whenever the display
 // gains or loses the focus, every key counts as up and every hit count is
-// cleared, so a key released elsewhere is never left stuck.
+// cleared, so a key released elsewhere is never left stuck; and a key the
+// window system says is still held when the focus returns stays up and
+// uncounted until it is let go and pressed again, since its key-downs are
+// the keyboard's repeat, however they come marked.
 #pragma once
 
 namespace kzm {

@@ -2,6 +2,10 @@
 // messages to the input tables. Not for the layers above.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 union SDL_Event;
 
 namespace kzm::detail {
@@ -15,8 +19,18 @@ bool StartInput();
 void FeedInputEvent(const SDL_Event& event);
 
 // Between Windows virtual-key codes and SDL key codes; 0 where a code has
-// no counterpart.
-int VirtualKeyFromSdl(int sdlKey);
+// no counterpart. The keypad's 4, 8, 6 and 2 are the arrows with NumLock
+// off, the keypad's digits with it on; the other way, an arrow is the
+// arrow key.
+int VirtualKeyFromSdl(int sdlKey, bool numLock = false);
 int SdlKeyFromVirtual(int code);
+
+// The keys the window system says are held down now, by virtual-key code,
+// asked when the display window gains the focus. Empty where it cannot say
+// (no X11 window behind that SDL window).
+std::vector<int> KeysHeldBySystem(std::uint32_t windowId);
+// For tests, which have no window system: what the focus change takes as
+// held from now on, in place of asking; none asks the system again.
+void StandInForHeldKeys(std::optional<std::vector<int>> keys);
 
 }  // namespace kzm::detail

@@ -27,10 +27,11 @@ bool SimulateKey(int code, bool down, bool repeat)
     return SDL_PushEvent(&event) == 1;
 }
 
-void SimulateFocusChange(bool gained)
+void SimulateFocusChange(bool gained, const std::vector<int>& heldBySystem)
 {
     if (!detail::StartInput())
         return;
+    detail::StandInForHeldKeys(heldBySystem);
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;

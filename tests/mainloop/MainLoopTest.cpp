@@ -19,7 +19,7 @@ namespace {
 using test::Recording;
 using Trace = std::vector<std::string>;
 
-const Trace kFrame{"SetBlendMode(3)", "KeyWasHit(27)", "ScrollInput", "DrawImageFrame",
+const Trace kFrame{"SetBlendMode(3)", "KeyWasHit(27)", "ScrollInput",     "DrawImageFrame",
                    "PresentFrame(1)", "ClearFrame",    "PollSystemEvents"};
 
 Trace Frames(int count)
@@ -106,10 +106,10 @@ TEST_F(MainLoopTest, EveryFrameRunsInOrderAndTheOneEscapeEndsCompletes)
     WriteMap();
     PressEscapeAfter("PresentFrame(1)", 2);  // seen by the third frame's query
     EXPECT_EQ(MainLoop(), 0);
-    EXPECT_EQ(FromDisplay(), Joined({{"OpenDisplay(800, 600, 0, 60, 0)", "CurrentDirectory", "CurrentDirectory",
-                                      "HidePointer"},
-                                     Frames(3),
-                                     {"ShowPointer"}}));
+    EXPECT_EQ(FromDisplay(),
+              Joined({{"OpenDisplay(800, 600, 0, 60, 0)", "CurrentDirectory", "CurrentDirectory", "HidePointer"},
+                      Frames(3),
+                      {"ShowPointer"}}));
     EXPECT_EQ(Running, 0);
 }
 
@@ -141,10 +141,10 @@ TEST_F(MainLoopTest, EscapeHitBeforeTheFirstFrameEndsTheLoopAfterIt)
             }
         };
         MainLoop();
-        EXPECT_EQ(FromDisplay(), Joined({{"OpenDisplay(800, 600, 0, 60, 0)", "CurrentDirectory", "CurrentDirectory",
-                                          "HidePointer"},
-                                         Frames(1),
-                                         {"ShowPointer"}}));
+        EXPECT_EQ(FromDisplay(),
+                  Joined({{"OpenDisplay(800, 600, 0, 60, 0)", "CurrentDirectory", "CurrentDirectory", "HidePointer"},
+                          Frames(1),
+                          {"ShowPointer"}}));
     }
 }
 

@@ -76,11 +76,76 @@ TEST_F(Input, AFocusChangeReleasesEveryKeyAndClearsEveryCount)
         EXPECT_EQ(KeyIsDown(kKeyLeft), 0) << gained;
         EXPECT_EQ(KeyWasHit(kKeyLeft), 0) << gained;
         EXPECT_EQ(KeyWasHit(kKeyEscape), 0) << gained;
-        // The key still held after the change repeats: that brings nothing back.
-        ASSERT_TRUE(SimulateKey(kKeyLeft, true, true));
-        EXPECT_EQ(KeyIsDown(kKeyLeft), 0) << gained;
         ASSERT_TRUE(SimulateKey(kKeyLeft, false));
     }
+}
+
+// What X11 delivers for a key held down in another window while the display
+// regains the focus: the focus, then the keyboard's first repeat as a fresh
+// press (not marked as a repeat), then marked repeats. The system says the
+// key is held at the focus change, so none of it is a hit or brings the key
+// down; once it is let go, a new press counts again. A key the system does
+// not name is a fresh press as ever.
+TEST_F(Input, AKeyHeldAcrossTheFocusChangeIsNoNewPress)
+{
+    ASSERT_TRUE(SimulateKey(kKeyEscape, true));
+    ASSERT_TRUE(SimulateKey(kKeyLeft, true));
+    EXPECT_EQ(KeyWasHit(kKeyEscape), 1);
+    SimulateFocusChange(false);
+    SimulateFocusChange(true, {kKeyEscape, kKeyLeft});
+    for (bool repeat : {false, true, true}) {
+        ASSERT_TRUE(SimulateKey(kKeyEscape, true, repeat));
+        ASSERT_TRUE(SimulateKey(kKeyLeft, true, repeat));
+    }
+    EXPECT_EQ(KeyWasHit(kKeyEscape), 0);
+    EXPECT_EQ(KeyIsDown(kKeyEscape), 0);
+    EXPECT_EQ(KeyWasHit(kKeyLeft), 0);
+    EXPECT_EQ(KeyIsDown(kKeyLeft), 0);
+    Press(kKeyUp);
+    EXPECT_EQ(KeyWasHit(kKeyUp), 1);
+
+    ASSERT_TRUE(SimulateKey(kKeyEscape, false));
+    ASSERT_TRUE(SimulateKey(kKeyEscape, true));
+    EXPECT_EQ(KeyWasHit(kKeyEscape), 1);
+    EXPECT_EQ(KeyIsDown(kKeyEscape), 1);
+    EXPECT_EQ(KeyIsDown(kKeyLeft), 0);  // still the held one
+    SimulateFocusChange(true);          // and forgotten with the next change
+    ASSERT_TRUE(SimulateKey(kKeyLeft, true));
+    EXPECT_EQ(KeyIsDown(kKeyLeft), 1);
+}
+
+// The keypad's 4, 8, 6 and 2 are the arrows while NumLock is off, and the
+// keypad's digits while it is on. A key let go after NumLock changed is
+// let go under either name.
+TEST_F(Input, TheKeypadsArrows)
+{
+    struct Row {
+        SDL_Keycode Sdl;
+        int Arrow;  // NumLock off
+        int Digit;  // NumLock on
+    };
+    const Row rows[] = {
+        {SDLK_KP_4, kKeyLeft, 100}, {SDLK_KP_8, kKeyUp, 104}, {SDLK_KP_6, kKeyRight, 102}, {SDLK_KP_2, kKeyDown, 98}};
+    const auto send = [](SDL_Keycode sym, bool numLock, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = sym;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        event.key.keysym.mod = numLock ? KMOD_NUM : KMOD_NONE;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    };
+    for (const Row& row : rows)
+        for (bool numLock : {false, true}) {
+            const int code = numLock ? row.Digit : row.Arrow;
+            SCOPED_TRACE(code);
+            send(row.Sdl, numLock, true);
+            EXPECT_EQ(KeyIsDown(code), 1);
+            EXPECT_EQ(KeyWasHit(code), 1);
+            EXPECT_EQ(KeyIsDown(numLock ? row.Arrow : row.Digit), 0);
+            send(row.Sdl, !numLock, false);
+            EXPECT_EQ(KeyIsDown(code), 0);
+        }
 }
 
 TEST_F(Input, LettersDigitsAndUnknownCodes)
