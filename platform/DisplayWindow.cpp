@@ -3,11 +3,16 @@
 #include <memory>
 #include <string>
 
+#include <SDL_syswm.h>
+
 #include "core/Print.h"
 #include "platform/Display.h"
 #include "platform/Input.h"
 #include "platform/internal/Application.h"
 #include "platform/internal/DisplayContext.h"
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include "platform/internal/WindowManagerHints.h"
+#endif
 
 namespace kzm {
 
@@ -50,6 +55,27 @@ bool FindMode(int width, int height, int depth, int hertz, SDL_DisplayMode& foun
     return any;
 }
 
+// Under an X11 window manager the window keeps its place and its fixed size:
+// the client area's corner at (x, y), the frame around it, and a frame that
+// offers moving and closing only. SDL leaves the manager free to place the
+// frame's corner there instead and to offer minimising. For a window not yet
+// shown.
+void AskManagerForFixedWindow(SDL_Window* window, int x, int y)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    detail::PlaceClientCorner(info.info.x11.display, info.info.x11.window, x, y);
+    detail::AskMoveAndCloseOnly(info.info.x11.display, info.info.x11.window);
+#else
+    (void)window;
+    (void)x;
+    (void)y;
+#endif
+}
+
 struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
@@ -74,9 +100,12 @@ Ref<Object> OpenDisplay(int width, int height, int depth, int hertz, int /*flags
     std::unique_ptr<SDL_Window, WindowDeleter> window;
     bool scaledToDesktop = false;
     if (depth == 0) {
-        window.reset(SDL_CreateWindow(title.c_str(), kWindowLeft, kWindowTop, width, height, SDL_WINDOW_SHOWN));
+        window.reset(SDL_CreateWindow(title.c_str(), kWindowLeft, kWindowTop, width, height, SDL_WINDOW_HIDDEN));
         if (!window)
             Fail("SDL_CreateWindow");
+        // Shown once the renderer is made: making an OpenGL renderer may
+        // make the window again, and the manager reads its hints when it
+        // is first shown.
     } else {
         SDL_DisplayMode mode{};
         const bool modeFound = FindMode(width, height, depth, hertz, mode) ||
@@ -109,6 +138,10 @@ Ref<Object> OpenDisplay(int width, int height, int depth, int hertz, int /*flags
         renderer = SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE);
     if (!renderer)
         Fail("SDL_CreateRenderer");
+    if (depth == 0) {
+        AskManagerForFixedWindow(window.get(), kWindowLeft, kWindowTop);
+        SDL_ShowWindow(window.get());
+    }
 
     OpenWindow = std::make_unique<DisplayContext>(window.release(), nullptr, renderer, width, height);
     ActivateDisplay(OpenWindow.get());

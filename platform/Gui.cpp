@@ -12,6 +12,9 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include "platform/internal/Toolkit.h"
+#include "platform/internal/WindowManagerHints.h"
+
 namespace kzm {
 
 namespace {
@@ -29,6 +32,7 @@ public:
     // asked size: that size, which a button may take back (FitButton).
     int AskedWidth = 0;
     int AskedHeight = 0;
+    bool Titled = false;  // a window with a frame that offers moving and closing only
 
     ~WidgetGadget() override { Release(); }
 
@@ -67,19 +71,6 @@ std::vector<Ref<WidgetGadget>>& LiveGadgets()
 {
     static auto* live = new std::vector<Ref<WidgetGadget>>;
     return *live;
-}
-
-// The toolkit ends the process when it cannot reach the window system;
-// opening the connection ourselves first turns that into an answer.
-bool ReachWindowSystem()
-{
-    if (fl_display)
-        return true;
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    fl_open_display(display);
-    return true;
 }
 
 // The window manager's frame around a client window, in pixels.
@@ -157,6 +148,16 @@ void FitFrame(WidgetGadget& gadget, int x, int y, int width, int height)
     XSync(fl_display, False);
 }
 
+// The toolkit writes its own frame hints (allowing minimising) each time it
+// shows a window or changes its size range; ours go on top, after it.
+void KeepFrameFixed(WidgetGadget& gadget)
+{
+    Fl_Window* window = gadget.Window();
+    if (!gadget.Titled || !fl_display || !window || !window->shown())
+        return;
+    detail::AskMoveAndCloseOnly(fl_display, fl_xid(window));
+}
+
 // A button must lie within the client area, even where that makes the frame
 // larger than asked: the client area grows back, at most to the asked size.
 void FitButton(WidgetGadget& window, const Fl_Widget& button)
@@ -168,6 +169,7 @@ void FitButton(WidgetGadget& window, const Fl_Widget& button)
         return;
     shown.size_range(width, height, width, height);
     shown.size(width, height);
+    KeepFrameFixed(window);
     if (fl_display)
         XSync(fl_display, False);
 }
@@ -220,6 +222,23 @@ Ref<Gadget> AddChild(Fl_Widget* widget, const String& text, WidgetGadget& parent
 
 }  // namespace
 
+namespace detail {
+
+bool ReachWindowSystem()
+{
+    if (fl_display)
+        return true;
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    fl_open_display(display);
+    return true;
+}
+
+}  // namespace detail
+
+using detail::ReachWindowSystem;
+
 Ref<Gadget> DesktopArea()
 {
     if (!ReachWindowSystem())
@@ -254,9 +273,12 @@ Ref<Gadget> CreateTopWindow(const String& title, int x, int y, int width, int he
     window->size_range(width, height, width, height);  // no resizable border
     Ref<WidgetGadget> gadget = Adopt(window, nullptr);
     window->callback(OnWindowClose, gadget.get());
+    gadget->Titled = (style & kWindowTitled) != 0;
     window->show();
-    if ((style & kWindowTitled) != 0)
+    KeepFrameFixed(*gadget);
+    if (gadget->Titled)
         FitFrame(*gadget, x, y, width, height);
+    KeepFrameFixed(*gadget);
     return gadget;
 }
 

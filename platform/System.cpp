@@ -7,11 +7,13 @@
 #include <string>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <unistd.h>
 
 #include "platform/internal/Application.h"
 #include "platform/internal/DisplayContext.h"
 #include "platform/internal/InputEvents.h"
+#include "platform/internal/Toolkit.h"
 #include "platform/internal/ViewerEvents.h"
 
 namespace kzm {
@@ -21,11 +23,23 @@ namespace {
 bool Polling = false;
 
 // The open display's window owns the notice; with none (or an offscreen
-// display) the box stands on its own.
-SDL_Window* NoticeParent()
+// display, or one not on X11) the box stands on its own.
+detail::NoticeOwner NoticeParent()
 {
+    detail::NoticeOwner owner;
     const DisplayContext* display = ActiveDisplay();
-    return display ? display->Window : nullptr;
+    if (!display || !display->Window)
+        return owner;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(display->Window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return owner;
+    owner.Window = info.info.x11.window;
+    SDL_GetWindowPosition(display->Window, &owner.X, &owner.Y);
+    SDL_GetWindowSize(display->Window, &owner.Width, &owner.Height);
+#endif
+    return owner;
 }
 
 bool Terminating = false;
@@ -94,8 +108,7 @@ void ShowNotice(const String& text, bool serious)
 {
     const std::string title = ToUtf8(ApplicationTitle());
     const std::string message = ToUtf8(text);
-    const Uint32 icon = serious ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
-    if (SDL_ShowSimpleMessageBox(icon, title.c_str(), message.c_str(), NoticeParent()) != 0) {
+    if (!detail::ShowNoticeBox(title, message, serious, NoticeParent())) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", message.c_str());
         std::fflush(stderr);

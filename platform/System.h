@@ -22,8 +22,9 @@ void StartPlatform();
 String CurrentDirectory();
 
 // A modal message box with one OK button, an information icon (a warning
-// icon when serious), captioned with the application title and owned by the
-// display window while one is open. Returns once it is dismissed. Where no
+// icon when serious), captioned with the application title, kept above
+// other windows and owned by the display window while one is open. Returns
+// once it is dismissed (OK, Return, Escape or its close box). Where no
 // message box can be shown (no window system), the text goes to standard
 // error instead, so it is never lost.
 void ShowNotice(const String& text, bool serious);

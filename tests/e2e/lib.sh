@@ -93,8 +93,10 @@ program_windows() {
   xwininfo -root -tree 2>/dev/null | awk '/"kzm-testbed"/ {print $1}'
 }
 
+# A window's size and its place on the screen, as WxH+X+Y (under a window
+# manager the tree's own place is the one inside the frame).
 window_geometry() {
-  xwininfo -root -tree 2>/dev/null | awk -v id="$1" '$1 == id {for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) {print $i; exit}}'
+  xwininfo -root -tree 2>/dev/null | awk -v id="$1" '$1 == id {for (i = 1; i < NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) {split($i, size, "+"); print size[1] $(i + 1); exit}}'
 }
 
 # Waits (up to 15 s) for the 800 x 600 display window at (32, 32); sets DISPLAY_WIN.
@@ -183,6 +185,49 @@ message = protocol.event.ClientMessage(
 window.send_event(message, event_mask=X.NoEventMask)
 d.flush()
 PY
+}
+
+# Starts openbox, a window manager that follows the desktop conventions, and
+# waits (up to 5 s) until it manages the screen; ended with the script.
+start_openbox() {
+  command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps installs it)"
+  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+  WM_PID=$!
+  trap 'kill "$WM_PID" 2>/dev/null || true; e2e_cleanup' EXIT
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.05
+  done
+  fail "openbox did not start"
+}
+
+# allowed_actions WINDOW: the actions the window manager offers for the
+# window, one short name a line (MOVE, CLOSE, MINIMIZE...).
+allowed_actions() {
+  local list=""
+  for _ in $(seq 50); do
+    list=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | sed -n 's/.*= *//p')
+    [ -n "$list" ] && break
+    sleep 0.1
+  done
+  tr ',' '\n' <<<"$list" | sed 's/ //g; s/^_NET_WM_ACTION_//'
+}
+
+# expect_move_and_close_only WINDOW NAME: the window asks the manager for
+# moving and closing only (its Motif hints' functions), and the manager
+# offers moving and closing but neither maximising nor resizing.
+expect_move_and_close_only() {
+  local motif actions
+  motif=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+  [ "$(cut -d, -f1,2 <<<"$motif")" = "0x3,0x24" ] ||
+    fail "$2 does not ask for moving and closing only (Motif hints $motif)"
+  actions=$(allowed_actions "$1")
+  for action in MOVE CLOSE; do
+    grep -qx "$action" <<<"$actions" || fail "$2 does not offer $action (it offers: $(echo $actions))"
+  done
+  for action in MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE; do
+    ! grep -qx "$action" <<<"$actions" || fail "$2 offers $action"
+  done
 }
 
 # copy_program DIR [FILE]...: kzm-testbed and the named files from the bin

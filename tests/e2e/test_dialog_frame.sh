@@ -8,16 +8,7 @@
 # second.
 source "$(dirname "$0")/lib.sh"
 
-command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps installs it)"
-
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-wm_pid=$!
-trap 'kill "$wm_pid" 2>/dev/null || true; e2e_cleanup' EXIT
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
+start_openbox
 
 copy_program "$WORK/alone"
 start_testbed "$WORK/alone"

@@ -1,0 +1,71 @@
+#include "platform/internal/WindowManagerHints.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+namespace kzm::detail {
+
+namespace {
+
+// The Motif window-manager hints, as managers read them: five longs.
+constexpr long kHintFunctions = 1L << 0;
+constexpr long kHintDecorations = 1L << 1;
+constexpr long kFunctionMove = 1L << 2;
+constexpr long kFunctionClose = 1L << 5;
+constexpr long kDecorBorder = 1L << 1;
+constexpr long kDecorTitle = 1L << 3;
+constexpr long kDecorMenu = 1L << 4;
+
+// _NET_WM_STATE's client message: add a state.
+constexpr long kStateAdd = 1;
+// The message comes from an ordinary application.
+constexpr long kSourceApplication = 1;
+
+}  // namespace
+
+void AskMoveAndCloseOnly(::Display* display, ::Window window)
+{
+    long hints[5] = {kHintFunctions | kHintDecorations, kFunctionMove | kFunctionClose,
+                     kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
+    const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+    XFlush(display);
+}
+
+void PlaceClientCorner(::Display* display, ::Window window, int x, int y)
+{
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints)
+        return;
+    long supplied = 0;
+    XGetWMNormalHints(display, window, hints, &supplied);  // keeps the fixed size already asked for
+    hints->flags |= PWinGravity | USPosition;
+    hints->win_gravity = StaticGravity;
+    hints->x = x;
+    hints->y = y;
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
+    XFlush(display);
+}
+
+void KeepAboveAsModal(::Display* display, ::Window window, ::Window owner)
+{
+    const ::Window root = DefaultRootWindow(display);
+    XSetTransientForHint(display, window, owner != None ? owner : root);
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    const Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = state;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = kStateAdd;
+    event.xclient.data.l[1] = static_cast<long>(above);
+    event.xclient.data.l[2] = static_cast<long>(modal);
+    event.xclient.data.l[3] = kSourceApplication;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
+}  // namespace kzm::detail
