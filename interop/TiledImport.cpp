@@ -183,6 +183,7 @@ private:
     ImportedTiles Tiles;
     std::map<std::pair<double, double>, std::int32_t> PlainLooks;  // looks without extra values, by scale
     Counts Dropped;
+    std::set<std::string> MissingTemplates;
     std::set<std::pair<const TiledTileset*, int>> Animated;  // tiles shown as their first frame
     std::int64_t OriginX = 0, OriginY = 0;
     std::int32_t NextLayer = 0;
@@ -194,7 +195,8 @@ private:
     void AddTileLayer(const TiledLayer& layer, const Inherited& state, std::int32_t number);
     void AddObjectLayer(const TiledLayer& layer, const Inherited& state, std::int32_t number);
     void AddImageLayer(const TiledLayer& layer, const Inherited& state, std::int32_t number);
-    // The picture of a gid (flip bits included), its tileset, and the size
+    // The picture of a gid (flip bits included), its tileset (found by gid
+    // unless one given holds it), and the size
     // Tiled draws it at unless told otherwise: the tile's own, even when an
     // animation shows another tile's picture in its place.
     int PictureOf(std::uint32_t gid, const Inherited& state, const TiledTileset*& tileset, double& width,
@@ -266,14 +268,14 @@ int Importer::PictureOf(std::uint32_t gid, const Inherited& state, const TiledTi
                         double& height)
 {
     const std::uint32_t id = gid & kGidMask;
-    tileset = nullptr;
-    for (const TiledTileset& candidate : Map.Tilesets)
-        if (candidate.FirstGid <= id)
-            tileset = &candidate;
+    if (!tileset)
+        for (const TiledTileset& candidate : Map.Tilesets)
+            if (candidate.FirstGid <= id)
+                tileset = &candidate;
     const auto beyond = [&] {
         return TiledError(Map.File + ": tile id " + std::to_string(id) + " is beyond every tileset");
     };
-    if (!tileset)
+    if (!tileset || tileset->FirstGid > id)
         throw beyond();
     int local = static_cast<int>(id - tileset->FirstGid);
     const std::string user = "tileset \"" + tileset->Name + "\" of " + tileset->File;
@@ -449,6 +451,7 @@ void Importer::AddObjectLayer(const TiledLayer& layer, const Inherited& state, s
             continue;
         case TiledObject::Kind::Template:
             ++Dropped.Templates;
+            MissingTemplates.insert(object->Template);
             continue;
         default:
             ++Dropped.Shapes;
@@ -460,7 +463,10 @@ void Importer::AddObjectLayer(const TiledLayer& layer, const Inherited& state, s
             ++Dropped.Rotated;
             continue;
         }
-        const TiledTileset* tileset = nullptr;
+        // A template's tile counts from the template's own tileset.
+        const TiledTileset* tileset = object->TemplateTileset >= 0
+                                          ? &Map.TemplateTilesets.at(static_cast<std::size_t>(object->TemplateTileset))
+                                          : nullptr;
         double width = 0, height = 0;
         const int picture = PictureOf(object->Gid, state, tileset, width, height);
         const PictureKey& key = Pictures[picture];
@@ -626,7 +632,10 @@ ImportResult Importer::Run()
     report(Dropped.Shapes, "shape objects left out: a .kzm map holds only tiles");
     report(Dropped.Points, "point objects left out: a .kzm map holds only tiles");
     report(Dropped.Texts, "text objects left out: a .kzm map holds only tiles");
-    report(Dropped.Templates, "template objects left out: templates are not read");
+    std::string missing;
+    for (const std::string& file : MissingTemplates)
+        missing += (missing.empty() ? "" : ", ") + file;
+    report(Dropped.Templates, "template objects left out: their template is missing: " + missing);
     report(Dropped.Rotated, "rotated tile objects left out: tiles cannot be rotated");
     report(Dropped.Parallax, "layers imported without their parallax factors");
     report(Dropped.Repeated, "repeated image layers imported once, not repeated");

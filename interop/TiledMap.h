@@ -76,9 +76,14 @@ struct TiledTileset {
 };
 
 struct TiledObject {
+    // Template: an object whose template file is missing (what it would be is unknown).
     enum class Kind { Tile, Rectangle, Shape, Point, Text, Template };
     Kind Type = Kind::Rectangle;
     std::uint32_t Gid = 0;  // with its flip bits
+    // A tile a template gave: its gid counts from that template's own
+    // tileset, TiledMap::TemplateTilesets[TemplateTileset], not the map's.
+    int TemplateTileset = -1;
+    std::string Template;  // the template file it comes from, resolved; empty for none
     double X = 0, Y = 0, Width = 0, Height = 0, Rotation = 0;
     bool Visible = true;
     Properties Props;
@@ -121,7 +126,8 @@ struct TiledMap {
     int TileWidth = 0, TileHeight = 0;
     bool Infinite = false;
     bool HasBackground = false;
-    std::vector<TiledTileset> Tilesets;  // sorted by FirstGid
+    std::vector<TiledTileset> Tilesets;          // sorted by FirstGid
+    std::vector<TiledTileset> TemplateTilesets;  // the templates' own, each with the template's FirstGid
     std::vector<TiledLayer> Layers;
     Properties Props;
 };

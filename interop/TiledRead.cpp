@@ -141,7 +141,10 @@ bool HasMapExtension(const std::string& path)
     return HasExtension(path, ".tmx") || HasExtension(path, ".tmj") || HasExtension(path, ".json");
 }
 
-void ReadTilesetFile(const std::string& path, TiledTileset& tileset, ReadContext& context)
+namespace {
+
+// Before reading a file that another names: a loop or too deep a chain is an error.
+void CheckReference(const std::string& path, const ReadContext& context)
 {
     if (std::find(context.Chain.begin(), context.Chain.end(), path) != context.Chain.end()) {
         std::string chain;
@@ -152,6 +155,13 @@ void ReadTilesetFile(const std::string& path, TiledTileset& tileset, ReadContext
     if (static_cast<int>(context.Chain.size()) > kMaxReferenceDepth)
         throw TiledError(path + ": external references nested more than " + std::to_string(kMaxReferenceDepth) +
                          " deep");
+}
+
+}  // namespace
+
+void ReadTilesetFile(const std::string& path, TiledTileset& tileset, ReadContext& context)
+{
+    CheckReference(path, context);
     const std::string text = ReadTextFile(path, "tileset");
     context.Chain.push_back(path);
     tileset.File = path;
@@ -160,6 +170,47 @@ void ReadTilesetFile(const std::string& path, TiledTileset& tileset, ReadContext
     else
         ReadTsx(path, text, tileset, context);
     context.Chain.pop_back();
+}
+
+TiledObject ObjectFromTemplate(const std::string& path, ReadContext& context)
+{
+    auto found = context.Templates.find(path);
+    if (found == context.Templates.end()) {
+        CheckReference(path, context);
+        TiledTemplate read;
+        std::error_code error;
+        if (!std::filesystem::exists(path, error)) {
+            read.Missing = true;
+        } else {
+            const std::string text = ReadTextFile(path, "template");
+            context.Chain.push_back(path);
+            const std::size_t first = text.find_first_not_of(" \t\r\n");
+            const bool xml = HasExtension(path, ".tx") || (!HasExtension(path, ".tj") && !HasExtension(path, ".json") &&
+                                                           first != std::string::npos && text[first] == '<');
+            read = xml ? ReadTx(path, text, context) : ReadTj(path, text, context);
+            context.Chain.pop_back();
+        }
+        found = context.Templates.emplace(path, std::move(read)).first;
+    }
+    TiledObject object;
+    if (found->second.Missing)
+        object.Type = TiledObject::Kind::Template;
+    else
+        object = found->second.Object;
+    object.Template = path;
+    return object;
+}
+
+void OverrideProperties(Properties& properties, const Properties& own)
+{
+    for (const auto& [name, value] : own) {
+        const auto same = std::find_if(properties.begin(), properties.end(),
+                                       [&](const auto& property) { return property.first == name; });
+        if (same != properties.end())
+            same->second = value;
+        else
+            properties.emplace_back(name, value);
+    }
 }
 
 void CheckTileset(const TiledTileset& tileset, const std::string& where)
@@ -183,6 +234,7 @@ TiledMap ReadTiledMap(const std::string& path)
                                                     first != std::string::npos && text[first] == '<');
     TiledMap map = xml ? ReadTmx(path, text, context) : ReadTmj(path, text, context);
     map.File = path;
+    map.TemplateTilesets = std::move(context.TemplateTilesets);
     std::stable_sort(map.Tilesets.begin(), map.Tilesets.end(),
                      [](const TiledTileset& a, const TiledTileset& b) { return a.FirstGid < b.FirstGid; });
     return map;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,10 +13,19 @@
 
 namespace kzm::interop {
 
+// A template file as read: the object it gives (its tile's TemplateTileset
+// set), or Missing when there is no such file.
+struct TiledTemplate {
+    bool Missing = false;
+    TiledObject Object;
+};
+
 struct ReadContext {
     std::vector<std::string> Chain;  // files being read, outermost first
     std::int64_t Cells = 0;          // tile cells read so far, all layers
     std::int64_t ObjectCount = 0;
+    std::map<std::string, TiledTemplate> Templates;  // by resolved path, each file read once
+    std::vector<TiledTileset> TemplateTilesets;      // become TiledMap::TemplateTilesets
 
     // Adds cells (or objects) to the running totals, or throws past the bounds.
     void ChargeCells(std::int64_t cells, const std::string& where);
@@ -45,6 +55,17 @@ TiledMap ReadTmj(const std::string& path, const std::string& text, ReadContext& 
 void ReadTilesetFile(const std::string& path, TiledTileset& tileset, ReadContext& context);
 void ReadTsx(const std::string& path, const std::string& text, TiledTileset& tileset, ReadContext& context);
 void ReadTsj(const std::string& path, const std::string& text, TiledTileset& tileset, ReadContext& context);
+
+// Templates: an object naming one starts as the template's object (or as a
+// Kind::Template placeholder when the file is missing), and what the object
+// says itself wins. A template file is read once, .tx as XML and .tj or
+// .json as JSON; one naming a template already on the chain (itself, or a
+// loop) is TiledError, as is a broken one.
+TiledObject ObjectFromTemplate(const std::string& path, ReadContext& context);
+TiledTemplate ReadTx(const std::string& path, const std::string& text, ReadContext& context);
+TiledTemplate ReadTj(const std::string& path, const std::string& text, ReadContext& context);
+// The object's own properties over the template's: same names replaced, new ones added.
+void OverrideProperties(Properties& properties, const Properties& own);
 
 // One chunk of an infinite layer's data, as read.
 struct TiledChunk {

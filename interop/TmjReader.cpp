@@ -95,18 +95,27 @@ std::uint32_t Gid(const Json& value, const std::string& where)
     return static_cast<std::uint32_t>(value.get<std::int64_t>());
 }
 
+// Property values as text. Tiled before 1.2 wrote "properties" as an
+// object of name -> value (the types apart, in "propertytypes"); since, as
+// an array of {name, type, value}.
 Properties ReadProperties(const Fields& fields)
 {
     Properties properties;
+    const auto text = [](const Json* value) {
+        return !value ? "" : value->is_string() ? value->get<std::string>() : value->dump();
+    };
+    const Json* found = fields.Find("properties");
+    if (found && found->is_object()) {
+        for (const auto& [name, value] : found->items())
+            properties.emplace_back(name, text(&value));
+        return properties;
+    }
     if (const Json* list = fields.Array("properties"))
         for (const Json& property : *list) {
             if (!property.is_object())
                 continue;
             const Fields entry{property, fields.Where};
-            const Json* value = entry.Find("value");
-            properties.emplace_back(entry.Text("name"), !value               ? ""
-                                                        : value->is_string() ? value->get<std::string>()
-                                                                             : value->dump());
+            properties.emplace_back(entry.Text("name"), text(entry.Find("value")));
         }
     return properties;
 }
@@ -142,15 +151,28 @@ void ReadTilesetObject(const std::string& path, const Json& json, TiledTileset& 
         tileset.OffsetY = offsetFields.Int("y", 0, -kMaxTileSide * 16, kMaxTileSide * 16);
     }
     tileset.Image = ReadImage(path, fields, "image");
-    if (const Json* tiles = fields.Array("tiles")) {
+    // Tiled before 1.2 wrote "tiles" as an object keyed by tile id; since, as
+    // an array of tiles that carry their "id".
+    const Json* tiles = fields.Find("tiles");
+    if (tiles && !tiles->is_object() && !tiles->is_array())
+        throw TiledError(where + ": \"tiles\" is neither an array nor an object");
+    if (tiles) {
         if (static_cast<std::int64_t>(tiles->size()) > kMaxTilesetTiles)
             throw TiledError(where + ": more than " + std::to_string(kMaxTilesetTiles) + " tiles in one tileset");
-        for (const Json& tileJson : *tiles) {
+        for (const auto& [key, tileJson] : tiles->items()) {
             if (!tileJson.is_object())
                 throw TiledError(where + ": a tile that is not an object");
             const Fields tileFields{tileJson, where + " tile"};
             TiledTile tile;
-            tile.Id = tileFields.Int("id", -1, 0, kMaxTilesetTiles - 1);
+            if (tiles->is_object()) {
+                char* end = nullptr;
+                const double id = std::strtod(key.c_str(), &end);
+                if (key.empty() || *end != '\0')
+                    throw TiledError(where + ": tile key \"" + key + "\" is not a tile id");
+                tile.Id = CheckedInt(id, 0, kMaxTilesetTiles - 1, "a tile id", where);
+            } else {
+                tile.Id = tileFields.Int("id", -1, 0, kMaxTilesetTiles - 1);
+            }
             tile.Image = ReadImage(path, tileFields, "image");
             if (const Json* frames = tileFields.Array("animation");
                 frames && !frames->empty() && (*frames)[0].is_object())
@@ -216,7 +238,42 @@ void ReadTileLayer(const Fields& fields, TiledLayer& layer, const TiledMap& map,
     PlaceChunks(read, layer, fields.Where);
 }
 
-void ReadObjects(const Fields& fields, TiledLayer& layer, ReadContext& context)
+// One object, over its template's when it names one. ownTileset: what the
+// file's gids count from (-1 for the map's tilesets, or a template's own).
+TiledObject ReadObject(const std::string& path, const Fields& fields, ReadContext& context, int ownTileset)
+{
+    TiledObject object;
+    if (const std::string name = fields.Text("template"); !name.empty())
+        object = ObjectFromTemplate(ResolvePath(path, name), context);
+    if (const Json* gid = fields.Find("gid")) {
+        object.Gid = Gid(*gid, fields.Where);
+        object.TemplateTileset = ownTileset;
+    }
+    object.X = fields.Number("x", object.X);
+    object.Y = fields.Number("y", object.Y);
+    object.Width = fields.Number("width", object.Width);
+    object.Height = fields.Number("height", object.Height);
+    object.Rotation = fields.Number("rotation", object.Rotation);
+    object.Visible = fields.Number("visible", object.Visible ? 1 : 0) != 0;
+    OverrideProperties(object.Props, ReadProperties(fields));
+    const auto truthy = [&](const char* name) {
+        const Json* value = fields.Find(name);
+        return value && !(value->is_boolean() && !value->get<bool>());
+    };
+    if (object.Type == TiledObject::Kind::Template)
+        ;  // its template is missing: left out whatever it says
+    else if (object.Gid != 0)
+        object.Type = TiledObject::Kind::Tile;
+    else if (truthy("point"))
+        object.Type = TiledObject::Kind::Point;
+    else if (truthy("text"))
+        object.Type = TiledObject::Kind::Text;
+    else if (truthy("ellipse") || truthy("polygon") || truthy("polyline"))
+        object.Type = TiledObject::Kind::Shape;
+    return object;
+}
+
+void ReadObjects(const std::string& path, const Fields& fields, TiledLayer& layer, ReadContext& context)
 {
     // Top-down unless told otherwise, as Tiled reads it.
     layer.TopDown = fields.Text("draworder") != "index";
@@ -227,32 +284,8 @@ void ReadObjects(const Fields& fields, TiledLayer& layer, ReadContext& context)
     for (const Json& objectJson : *objects) {
         if (!objectJson.is_object())
             throw TiledError(fields.Where + ": an object that is not an object");
-        const Fields objectFields{objectJson, fields.Where + " object " + std::to_string(layer.Objects.size())};
-        TiledObject object;
-        if (const Json* gid = objectFields.Find("gid"))
-            object.Gid = Gid(*gid, objectFields.Where);
-        object.X = objectFields.Number("x", 0);
-        object.Y = objectFields.Number("y", 0);
-        object.Width = objectFields.Number("width", 0);
-        object.Height = objectFields.Number("height", 0);
-        object.Rotation = objectFields.Number("rotation", 0);
-        object.Visible = objectFields.Number("visible", 1) != 0;
-        object.Props = ReadProperties(objectFields);
-        const auto truthy = [&](const char* name) {
-            const Json* value = objectFields.Find(name);
-            return value && !(value->is_boolean() && !value->get<bool>());
-        };
-        if (object.Gid != 0)
-            object.Type = TiledObject::Kind::Tile;
-        else if (truthy("template"))
-            object.Type = TiledObject::Kind::Template;
-        else if (truthy("point"))
-            object.Type = TiledObject::Kind::Point;
-        else if (truthy("text"))
-            object.Type = TiledObject::Kind::Text;
-        else if (truthy("ellipse") || truthy("polygon") || truthy("polyline"))
-            object.Type = TiledObject::Kind::Shape;
-        layer.Objects.push_back(std::move(object));
+        layer.Objects.push_back(ReadObject(
+            path, Fields{objectJson, fields.Where + " object " + std::to_string(layer.Objects.size())}, context, -1));
     }
 }
 
@@ -295,7 +328,7 @@ void ReadLayers(const std::string& path, const Fields& parent, std::vector<Tiled
             ReadTileLayer(fields, layer, map, context);
             break;
         case TiledLayer::Kind::Objects:
-            ReadObjects(fields, layer, context);
+            ReadObjects(path, fields, layer, context);
             break;
         case TiledLayer::Kind::Image:
             layer.Picture = ReadImage(path, fields, "image");
@@ -315,6 +348,35 @@ void ReadTsj(const std::string& path, const std::string& text, TiledTileset& til
 {
     const Json json = Parse(path, text);
     ReadTilesetObject(path, json, tileset, context, path);
+}
+
+TiledTemplate ReadTj(const std::string& path, const std::string& text, ReadContext& context)
+{
+    const Json json = Parse(path, text);
+    const Fields fields{json, path};
+    if (const std::string type = fields.Text("type", "template"); type != "template")
+        throw TiledError(path + ": not a Tiled template (type \"" + type + "\")");
+    int ownTileset = -1;
+    if (const Json* tilesetJson = fields.Find("tileset")) {
+        if (!tilesetJson->is_object())
+            throw TiledError(path + ": \"tileset\" is not an object");
+        const std::string where = path + ": tileset";
+        TiledTileset tileset;
+        tileset.FirstGid =
+            static_cast<std::uint32_t>(Fields{*tilesetJson, where}.Int("firstgid", 1, 1, static_cast<int>(kGidMask)));
+        tileset.File = path;
+        ReadTilesetObject(path, *tilesetJson, tileset, context, where);
+        ownTileset = static_cast<int>(context.TemplateTilesets.size());
+        context.TemplateTilesets.push_back(std::move(tileset));
+    }
+    const Json* objectJson = fields.Find("object");
+    if (!objectJson || !objectJson->is_object())
+        throw TiledError(path + ": a template without an \"object\"");
+    TiledTemplate result;
+    result.Object = ReadObject(path, Fields{*objectJson, path + ": object"}, context, ownTileset);
+    if (result.Object.Gid != 0 && result.Object.TemplateTileset < 0)
+        throw TiledError(path + ": a tile template without a \"tileset\"");
+    return result;
 }
 
 TiledMap ReadTmj(const std::string& path, const std::string& text, ReadContext& context)

@@ -57,8 +57,11 @@ pugi::xml_document Parse(const XmlFile& file, const char* root)
                          LineColumn(file.Text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, result.offset))) +
                          ": " + result.description());
     if (!document.child(root))
-        throw TiledError(file.Path + ": not a " + (std::string(root) == "map" ? "TMX map" : "TSX tileset") + " (no <" +
-                         root + "> element)");
+        throw TiledError(file.Path + ": not a " +
+                         (std::string(root) == "map"       ? "TMX map"
+                          : std::string(root) == "tileset" ? "TSX tileset"
+                                                           : "TX template") +
+                         " (no <" + root + "> element)");
     return document;
 }
 
@@ -172,35 +175,47 @@ void ReadTileLayer(const XmlFile& file, const pugi::xml_node& node, TiledLayer& 
     PlaceChunks(chunks, layer, file.At(node));
 }
 
+// One object, over its template's when it names one. ownTileset: what the
+// file's gids count from (-1 for the map's tilesets, or a template's own).
+TiledObject ReadObject(const XmlFile& file, const pugi::xml_node& node, ReadContext& context, int ownTileset)
+{
+    TiledObject object;
+    if (const pugi::xml_attribute name = node.attribute("template"))
+        object = ObjectFromTemplate(ResolvePath(file.Path, name.value()), context);
+    if (node.attribute("gid")) {
+        const double gid = file.Number(node, "gid", 0);
+        if (gid < 0 || gid > 4294967295.0 || gid != std::floor(gid))
+            throw TiledError(file.At(node) + ": gid must be a whole number from 0 to 4294967295");
+        object.Gid = static_cast<std::uint32_t>(gid);
+        object.TemplateTileset = ownTileset;
+    }
+    object.X = file.Number(node, "x", object.X);
+    object.Y = file.Number(node, "y", object.Y);
+    object.Width = file.Number(node, "width", object.Width);
+    object.Height = file.Number(node, "height", object.Height);
+    object.Rotation = file.Number(node, "rotation", object.Rotation);
+    object.Visible = file.Flag(node, "visible", object.Visible);
+    OverrideProperties(object.Props, ReadProperties(node));
+    if (object.Type == TiledObject::Kind::Template)
+        ;  // its template is missing: left out whatever it says
+    else if (object.Gid != 0)
+        object.Type = TiledObject::Kind::Tile;
+    else if (node.child("point"))
+        object.Type = TiledObject::Kind::Point;
+    else if (node.child("text"))
+        object.Type = TiledObject::Kind::Text;
+    else if (node.child("ellipse") || node.child("polygon") || node.child("polyline"))
+        object.Type = TiledObject::Kind::Shape;
+    return object;
+}
+
 void ReadObjects(const XmlFile& file, const pugi::xml_node& node, TiledLayer& layer, ReadContext& context)
 {
     // Top-down unless told otherwise, as Tiled reads it.
     layer.TopDown = std::string(node.attribute("draworder").value()) != "index";
     for (const pugi::xml_node& objectNode : node.children("object")) {
         context.ChargeObjects(1, file.At(objectNode));
-        TiledObject object;
-        const double gid = file.Number(objectNode, "gid", 0);
-        if (gid < 0 || gid > 4294967295.0 || gid != std::floor(gid))
-            throw TiledError(file.At(objectNode) + ": gid must be a whole number from 0 to 4294967295");
-        object.Gid = static_cast<std::uint32_t>(gid);
-        object.X = file.Number(objectNode, "x", 0);
-        object.Y = file.Number(objectNode, "y", 0);
-        object.Width = file.Number(objectNode, "width", 0);
-        object.Height = file.Number(objectNode, "height", 0);
-        object.Rotation = file.Number(objectNode, "rotation", 0);
-        object.Visible = file.Flag(objectNode, "visible", true);
-        object.Props = ReadProperties(objectNode);
-        if (object.Gid != 0)
-            object.Type = TiledObject::Kind::Tile;
-        else if (objectNode.attribute("template"))
-            object.Type = TiledObject::Kind::Template;
-        else if (objectNode.child("point"))
-            object.Type = TiledObject::Kind::Point;
-        else if (objectNode.child("text"))
-            object.Type = TiledObject::Kind::Text;
-        else if (objectNode.child("ellipse") || objectNode.child("polygon") || objectNode.child("polyline"))
-            object.Type = TiledObject::Kind::Shape;
-        layer.Objects.push_back(std::move(object));
+        layer.Objects.push_back(ReadObject(file, objectNode, context, -1));
     }
 }
 
@@ -259,6 +274,31 @@ void ReadTsx(const std::string& path, const std::string& text, TiledTileset& til
     const XmlFile file{path, text};
     const pugi::xml_document document = Parse(file, "tileset");
     ReadTilesetElement(file, document.child("tileset"), tileset, context);
+}
+
+TiledTemplate ReadTx(const std::string& path, const std::string& text, ReadContext& context)
+{
+    const XmlFile file{path, text};
+    const pugi::xml_document document = Parse(file, "template");
+    const pugi::xml_node node = document.child("template");
+    int ownTileset = -1;
+    if (const pugi::xml_node tilesetNode = node.child("tileset")) {
+        TiledTileset tileset;
+        tileset.FirstGid =
+            static_cast<std::uint32_t>(file.Int(tilesetNode, "firstgid", 1, 1, static_cast<int>(kGidMask)));
+        tileset.File = path;
+        ReadTilesetElement(file, tilesetNode, tileset, context);
+        ownTileset = static_cast<int>(context.TemplateTilesets.size());
+        context.TemplateTilesets.push_back(std::move(tileset));
+    }
+    const pugi::xml_node objectNode = node.child("object");
+    if (!objectNode)
+        throw TiledError(file.At(node) + ": a template without an <object>");
+    TiledTemplate result;
+    result.Object = ReadObject(file, objectNode, context, ownTileset);
+    if (result.Object.Gid != 0 && result.Object.TemplateTileset < 0)
+        throw TiledError(file.At(objectNode) + ": a tile template without a <tileset>");
+    return result;
 }
 
 TiledMap ReadTmx(const std::string& path, const std::string& text, ReadContext& context)
