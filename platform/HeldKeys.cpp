@@ -28,11 +28,11 @@ struct KeysymPair {
 // symbol of their unshifted level. The keypad's arrows are listed by their
 // arrow symbols, which is what that level holds.
 constexpr KeysymPair kNamedKeysyms[] = {
-    {XK_BackSpace, 8}, {XK_Tab, 9},      {XK_Return, 13},     {XK_KP_Enter, 13},    {XK_Shift_L, 16},
-    {XK_Shift_R, 16},  {XK_Control_L, 17}, {XK_Control_R, 17}, {XK_Alt_L, 18},      {XK_Alt_R, 18},
-    {XK_Escape, 27},   {XK_space, 32},   {XK_Home, 36},       {XK_Left, 37},        {XK_Up, 38},
-    {XK_Right, 39},    {XK_Down, 40},    {XK_KP_Left, 37},    {XK_KP_Up, 38},       {XK_KP_Right, 39},
-    {XK_KP_Down, 40},  {XK_KP_Add, 107}, {XK_KP_Subtract, 109}, {XK_equal, 187},    {XK_minus, 189},
+    {XK_BackSpace, 8}, {XK_Tab, 9},        {XK_Return, 13},       {XK_KP_Enter, 13}, {XK_Shift_L, 16},
+    {XK_Shift_R, 16},  {XK_Control_L, 17}, {XK_Control_R, 17},    {XK_Alt_L, 18},    {XK_Alt_R, 18},
+    {XK_Escape, 27},   {XK_space, 32},     {XK_Home, 36},         {XK_Left, 37},     {XK_Up, 38},
+    {XK_Right, 39},    {XK_Down, 40},      {XK_KP_Left, 37},      {XK_KP_Up, 38},    {XK_KP_Right, 39},
+    {XK_KP_Down, 40},  {XK_KP_Add, 107},   {XK_KP_Subtract, 109}, {XK_equal, 187},   {XK_minus, 189},
 };
 
 int VirtualKeyFromKeysym(KeySym sym)
