@@ -2,8 +2,13 @@
 #
 #   include/kzm/<layer>/*.h          the public headers of core, image, platform,
 #                                    mapdata and render (their internal/ and
-#                                    testing/ folders stay behind); consumers
-#                                    put include/kzm on their include path
+#                                    testing/ folders stay behind), including
+#                                    one another by relative paths; games put
+#                                    include/ on their include path and write
+#                                    <kzm/render/TMapEngine.h>. For 1.x
+#                                    include/kzm is on the path too, so games
+#                                    written for 1.0 ("render/TMapEngine.h")
+#                                    keep building; 2.0 drops it.
 #   <libdir>/libkzm_<layer>.a|.so.*  the layers, static unless BUILD_SHARED_LIBS
 #   <libdir>/cmake/KZM/              find_package(KZM) with its version file
 #   <libdir>/pkgconfig/kzm.pc        pkg-config
@@ -19,13 +24,19 @@ set(KZM_TESTBED_DIR ${CMAKE_INSTALL_LIBEXECDIR}/kzm)
 
 set(kzm_layer_targets "")
 foreach(layer IN LISTS KZM_PUBLIC_LAYERS)
-  # Only the folder's own level: internal/ and testing/ are not for games.
-  file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${layer}/*.h)
-  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kzm/${layer})
   # The headers use C++20 (std::span, char16_t strings): say so to every user.
   target_compile_features(kzm_${layer} PUBLIC cxx_std_20)
+  target_include_directories(kzm_${layer} PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+                                                 $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/kzm>)
   list(APPEND kzm_layer_targets kzm_${layer})
 endforeach()
+install(CODE "
+  set(KZM_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
+  set(KZM_STAGING_DIR \"${PROJECT_BINARY_DIR}/installed-headers\")
+  set(KZM_INCLUDE_DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_INCLUDEDIR}/kzm\")
+  set(KZM_LAYERS \"${KZM_PUBLIC_LAYERS}\")
+  include(\"${CMAKE_CURRENT_LIST_DIR}/InstallHeaders.cmake\")
+")
 
 if(BUILD_SHARED_LIBS)
   # Relocatable: the programs and libraries find their own libraries from

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "mapdata/TKZMReader.h"
-#include "render/WholeMapPicture.h"
+#include <kzm/mapdata/TKZMReader.h>
+#include <kzm/render/WholeMapPicture.h>
 
 using namespace kzm;
 

@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "mapdata/TKZMReader.h"
-#include "platform/Display.h"
-#include "platform/Input.h"
-#include "platform/System.h"
-#include "render/TMapEngine.h"
+#include <kzm/mapdata/TKZMReader.h>
+#include <kzm/platform/Display.h>
+#include <kzm/platform/Input.h>
+#include <kzm/platform/System.h>
+#include <kzm/render/TMapEngine.h>
 
 using namespace kzm;
 
