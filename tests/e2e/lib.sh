@@ -104,7 +104,9 @@ wait_display() {
   local id
   for _ in $(seq 150); do
     for id in $(program_windows); do
-      if [ "$(window_geometry "$id")" = "800x600+32+32" ]; then
+      # Shown, not only made: the window is made hidden and shown once its
+      # renderer is ready.
+      if [ "$(window_geometry "$id")" = "800x600+32+32" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
         DISPLAY_WIN=$id
         return 0
       fi
