@@ -46,21 +46,28 @@ std::int32_t MainLoop()
         break;
     }
 
-    Running = World->LoadMap(CurrentDirectory() + u"/NewWorld.kzm", GraphicsWidth, GraphicsHeight, kTestBedView.Left,
-                             kTestBedView.Top);
-    if (Running != 1) {
-        ShowNotice(u"Unable to load mapfile!", false);
+    if (LoadWorld() != 1)
         return 0;
-    }
-    // The directory is asked for afresh, and only once the map is in.
-    World->SetTilesetPath(0, CurrentDirectory() + u"/resource0.png");
-    HidePointer();
 
     while (Running == 1)
         RunFrame();
 
     ShowPointer();
     return 0;
+}
+
+std::uint8_t LoadWorld()
+{
+    Running = World->LoadMap(CurrentDirectory() + u"/NewWorld.kzm", GraphicsWidth, GraphicsHeight, kTestBedView.Left,
+                             kTestBedView.Top);
+    if (Running != 1) {
+        ShowNotice(u"Unable to load mapfile!", false);
+        return Running;
+    }
+    // The directory is asked for afresh, and only once the map is in.
+    World->SetTilesetPath(0, CurrentDirectory() + u"/resource0.png");
+    HidePointer();
+    return Running;
 }
 
 }  // namespace kzm

@@ -6,6 +6,12 @@
 
 namespace kzm {
 
+// The map into World, with the display open: loads "NewWorld.kzm" from the
+// working directory (a failure shows "Unable to load mapfile!"), then
+// attaches "resource0.png" to tileset 0 and hides the pointer. Sets Running
+// from the load and answers it.
+std::uint8_t LoadWorld();
+
 // Asks for the display mode (ending the process on Quit), opens the
 // 800 x 600 display, loads "NewWorld.kzm" and attaches "resource0.png" to
 // tileset 0, both from the working directory, then runs one frame per
