@@ -6,10 +6,15 @@ FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 30
 FUZZ_TARGETS ?=
 
-.PHONY: deps build run test test-default test-asan fuzz-smoke fuzz bench install-check package docs format format-check lint clean
+.PHONY: deps web-deps build run web test test-default test-web test-asan fuzz-smoke fuzz bench install-check package docs format format-check lint clean
 
 deps:
 	@scripts/install-deps
+
+# emscripten, chromium, and SDL2, zlib and libpng built for WebAssembly once
+# into a cache outside the clone (scripts/web-deps).
+web-deps:
+	@scripts/web-deps >/dev/null
 
 build: deps
 	cmake --preset default >/dev/null
@@ -18,14 +23,26 @@ build: deps
 run: build
 	@scripts/run-testbed
 
+# The test bed for a browser into build-web/: index.html, index.js,
+# index.wasm and index.data; serve it with python3 -m http.server -d build-web.
+web: deps
+	cmake --preset web -DKZM_WEB_PREFIX="$$(scripts/web-deps)" >/dev/null
+	cmake --build --preset web -j $(JOBS)
+
 test: build format-check
 	scripts/check-layers
 	cd build && ctest -L 'unit|pixel' --output-on-failure -j $(JOBS)
 	cd build && ctest -L interop --output-on-failure -j $(JOBS)
 	cd build && ctest -L e2e --output-on-failure
+	$(MAKE) --no-print-directory test-web
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory fuzz-smoke
 	$(MAKE) --no-print-directory install-check
+
+# The engine's unit tests under node, and the page in headless Chromium
+# (which compares with the desktop build's kzm render).
+test-web: web build
+	cd build-web && ctest -L 'web|browser' --output-on-failure -j $(JOBS)
 
 test-asan: deps
 	cmake --preset asan >/dev/null
@@ -80,4 +97,4 @@ lint: build
 	run-clang-tidy -p build -j $(JOBS) -quiet '$(CURDIR)/(core|image|platform|mapdata|render|sample|interop|app|tools)/'
 
 clean:
-	rm -rf build build-asan build-release build-package
+	rm -rf build build-asan build-release build-package build-web

@@ -9,6 +9,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/internal/Application.h"
 #include "platform/internal/DisplayContext.h"
@@ -22,6 +25,7 @@ namespace {
 
 bool Polling = false;
 
+#ifndef __EMSCRIPTEN__
 // The open display's window owns the notice; with none (or an offscreen
 // display, or one not on X11) the box stands on its own.
 detail::NoticeOwner NoticeParent()
@@ -41,6 +45,7 @@ detail::NoticeOwner NoticeParent()
 #endif
     return owner;
 }
+#endif
 
 bool Terminating = false;
 
@@ -106,6 +111,13 @@ String CurrentDirectory()
 
 void ShowNotice(const String& text, bool serious)
 {
+#ifdef __EMSCRIPTEN__
+    // In a browser the page shows it (Module.showNotice): a modal alert
+    // would stop the page, and the frame loop returns to the browser anyway.
+    const std::string shown = ToUtf8(text);
+    std::fflush(stdout);
+    EM_ASM({ (Module.showNotice || alert)(UTF8ToString($0), $1); }, shown.c_str(), serious ? 1 : 0);
+#else
     const std::string title = ToUtf8(ApplicationTitle());
     const std::string message = ToUtf8(text);
     if (!detail::ShowNoticeBox(title, message, serious, NoticeParent())) {
@@ -113,6 +125,7 @@ void ShowNotice(const String& text, bool serious)
         std::fprintf(stderr, "%s\n", message.c_str());
         std::fflush(stderr);
     }
+#endif
 }
 
 void HidePointer()

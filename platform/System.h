@@ -26,7 +26,8 @@ String CurrentDirectory();
 // other windows and owned by the display window while one is open. Returns
 // once it is dismissed (OK, Return, Escape or its close box). Where no
 // message box can be shown (no window system), the text goes to standard
-// error instead, so it is never lost.
+// error instead, so it is never lost. In a browser the page shows it, through
+// its Module.showNotice(text, serious).
 void ShowNotice(const String& text, bool serious);
 
 // Hides the pointer while it is over the display; ShowPointer undoes it.

@@ -1,0 +1,82 @@
+// The test bed in a browser. The page (web/page.html) asks for the display
+// mode in HTML and calls KzmChoose; from then on the browser's animation
+// callback runs the loop's frame, since a page whose code never returns to
+// the browser shows nothing. A map the user picks on the page is written
+// into a folder of the page's file system and shown through KzmShowMap.
+#include <memory>
+
+#include <emscripten.h>
+#include <unistd.h>
+
+#include "app/Globals.h"
+#include "app/MainLoop.h"
+#include "app/ScrollInput.h"
+#include "platform/Display.h"
+#include "platform/System.h"
+#include "render/TestBedView.h"
+
+namespace {
+
+using namespace kzm;
+
+constexpr int kRefreshHertz = 60;
+
+void Frame()
+{
+    RunFrame();
+    if (Running != 1) {
+        // As when the desktop's loop ends; the page hears of it too.
+        emscripten_cancel_main_loop();
+        ShowPointer();
+        EM_ASM({
+            if (Module.loopEnded)
+                Module.loopEnded();
+        });
+    }
+}
+
+// The world afresh, loaded from the working directory as at start-up; the
+// frames run while it is in.
+void StartWorld()
+{
+    emscripten_cancel_main_loop();
+    World = std::make_shared<TWorldMap>();
+    ScrollX = kStartScrollX;
+    ScrollY = kStartScrollY;
+    if (LoadWorld() == 1)
+        emscripten_set_main_loop(Frame, 0, 0);
+}
+
+}  // namespace
+
+// The dialog's answer: 0 quit (nothing is opened or read), 1 windowed,
+// 2 full screen (the browser is asked for it).
+extern "C" EMSCRIPTEN_KEEPALIVE void KzmChoose(int choice)
+{
+    ModeChoice = choice;
+    if (ModeChoice != 1 && ModeChoice != 2)
+        return;
+    OpenDisplay(GraphicsWidth, GraphicsHeight, ModeChoice == 2 ? GraphicsDepth : 0, kRefreshHertz, 0);
+    StartWorld();
+}
+
+// Shows "NewWorld.kzm" and "resource0.png" from folder in place of the map
+// shown so far, in the window when no display is open yet.
+extern "C" EMSCRIPTEN_KEEPALIVE void KzmShowMap(const char* folder)
+{
+    if (ModeChoice != 1 && ModeChoice != 2) {
+        ModeChoice = 1;
+        OpenDisplay(GraphicsWidth, GraphicsHeight, 0, kRefreshHertz, 0);
+    }
+    if (chdir(folder) != 0)
+        return;
+    StartWorld();
+}
+
+int main()
+{
+    StartPlatform();
+    World = std::make_shared<TWorldMap>();
+    // Returning keeps the runtime: the page calls in from here on.
+    return 0;
+}
