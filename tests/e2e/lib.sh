@@ -299,3 +299,14 @@ horizontal_shift() {
   set -- $shifts
   if [ $# -eq 3 ] && [ "$1" = "$2" ] && [ "$2" = "$3" ]; then echo "$1"; fi
 }
+
+# expect_moved_right BEFORE AFTER MAP: the picture AFTER is BEFORE with the
+# map moved to the right by whole 6-pixel steps, and what kzm render draws
+# for MAP at that scroll. Sets SHIFT to the pixels moved.
+expect_moved_right() {
+  SHIFT=$(horizontal_shift "$1" "$2")
+  [ -n "$SHIFT" ] || fail "after holding Right the picture is not the start picture moved sideways"
+  [ "$SHIFT" -gt 0 ] || fail "holding Right did not move the map"
+  [ $((SHIFT % 6)) -eq 0 ] || fail "the map moved $SHIFT pixels, not a whole number of 6-pixel steps"
+  expect_like_render "$2" "$3" --scroll "$((-300 + SHIFT)),-500"
+}

@@ -23,12 +23,8 @@ xdotool keydown --window "$DISPLAY_WIN" Right
 sleep 0.5
 xdotool keyup --window "$DISPLAY_WIN" Right
 wait_steady_picture "$WORK/moved.png"
-shift=$(horizontal_shift "$WORK/start.png" "$WORK/moved.png")
-[ -n "$shift" ] || fail "after holding Right the picture is not the start picture moved sideways"
-[ "$shift" -gt 0 ] || fail "holding Right did not move the map"
-[ $((shift % 6)) -eq 0 ] || fail "the map moved $shift pixels, not a whole number of 6-pixel steps"
-expect_like_render "$WORK/moved.png" "$BIN/NewWorld.kzm" --scroll "$((-300 + shift)),-500"
-ok "holding Right moved the map $shift pixels to the right"
+expect_moved_right "$WORK/start.png" "$WORK/moved.png" "$BIN/NewWorld.kzm"
+ok "holding Right moved the map $SHIFT pixels to the right"
 
 xdotool key --window "$DISPLAY_WIN" Escape 2>/dev/null || true
 wait_exit 10

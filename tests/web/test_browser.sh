@@ -37,12 +37,8 @@ ok "the page asks for the display mode with the dialog's title, credit line and 
 expect_like_render "$WORK/start.png" "$BIN/NewWorld.kzm"
 ok "Windowed shows the sample map as kzm render draws it (first frame $(seen 'round(first_frame_ms)') ms after opening the page)"
 
-shift=$(horizontal_shift "$WORK/start.png" "$WORK/moved.png")
-[ -n "$shift" ] || fail "after holding Right the picture is not the start picture moved sideways"
-[ "$shift" -gt 0 ] || fail "holding Right did not move the map"
-[ $((shift % 6)) -eq 0 ] || fail "the map moved $shift pixels, not a whole number of 6-pixel steps"
-expect_like_render "$WORK/moved.png" "$BIN/NewWorld.kzm" --scroll "$((-300 + shift)),-500"
-ok "holding Right moved the map $shift pixels to the right"
+expect_moved_right "$WORK/start.png" "$WORK/moved.png" "$BIN/NewWorld.kzm"
+ok "holding Right moved the map $SHIFT pixels to the right"
 
 [ "$(seen 'escaped["running"]')" = False ] || fail "Escape did not stop the loop"
 [ "$(peak_difference "$WORK/escaped.png" "$WORK/stopped.png")" = 0 ] || fail "the map still moves after Escape"
