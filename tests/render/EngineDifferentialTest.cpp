@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Wrapping.h"
 #include "platform/Display.h"
 #include "render/TMapEngine.h"
 #include "tests/support/RecordingSink.h"
@@ -341,10 +342,10 @@ private:
     {
         switch (Pick(0, 8)) {
         case 0:
-            tile.X += Pick(-200, 200);
+            tile.X = WrappingAdd(tile.X, Pick(-200, 200));  // X may sit near INT_MAX
             break;
         case 1:
-            tile.Y += Pick(-200, 200);
+            tile.Y = WrappingAdd(tile.Y, Pick(-200, 200));
             break;
         case 2:
             tile.Width = Pick(-10, 80);
