@@ -26,7 +26,7 @@ run: build
 # The test bed for a browser into build-web/: index.html, index.js,
 # index.wasm and index.data; serve it with python3 -m http.server -d build-web.
 web: deps
-	cmake --preset web -DKZM_WEB_PREFIX="$$(scripts/web-deps)" >/dev/null
+	prefix=$$(scripts/web-deps) && cmake --preset web -DKZM_WEB_PREFIX="$$prefix" >/dev/null
 	cmake --build --preset web -j $(JOBS)
 
 test: build format-check
