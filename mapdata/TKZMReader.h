@@ -1,4 +1,6 @@
-// Reads a .kzm map file into a level.
+// Reads a .kzm map file into a level: the parser of mapdata/KzmParser.h
+// over one copy of the whole file, and a record built for each record it
+// hands on. The rules below are the parser's.
 //
 // Read never raises: every failure inside it is caught, recorded as Errored
 // 1 and announced with the line "It errored". Data that ends early is no
@@ -20,23 +22,22 @@
 
 #include "core/Object.h"
 #include "core/String.h"
+#include "mapdata/KzmParser.h"
 #include "mapdata/TRespReadKZM.h"
 
 namespace kzm {
 
 class TKZMReader : public Object {
 public:
-    // The largest file a read copies into memory.
-    static constexpr std::int64_t MaxFileBytes = std::int64_t{1} << 30;
-    // What records past the end of the data may cost in all: enough for a
-    // million phantom tiles, at about what a tile costs in memory with its
-    // list entry. The fuzz targets lower it to keep their executions fast.
-    static inline std::int64_t PhantomAllowance = std::int64_t{160} << 20;
-    static constexpr std::int64_t TileCost = 128;
-    static constexpr std::int64_t TilesetCost = 160;
-    static constexpr std::int64_t CharacterCost = 3;  // the byte read and the character kept
+    // The bounds every parse of a map keeps (mapdata/KzmParser.h).
+    static constexpr std::int64_t MaxFileBytes = KzmLimits::MaxFileBytes;
+    static inline std::int64_t& PhantomAllowance = KzmLimits::PhantomAllowance;
+    static constexpr std::int64_t TileCost = KzmLimits::TileCost;
+    static constexpr std::int64_t TilesetCost = KzmLimits::TilesetCost;
+    static constexpr std::int64_t CharacterCost = KzmLimits::CharacterCost;
 
-    // path is kept unchanged as the level's SourcePath.
+    // The parser over one copy of the whole file, and the records built from
+    // what it hands on. path is kept unchanged as the level's SourcePath.
     static Ref<TRespReadKZM> Read(const String& path);
 
     TKZMReader() = delete;
