@@ -49,15 +49,15 @@ void WriteTile(std::ostream& out, const TRKTile& t)
 {
     out << "tile " << t.TilesetId << ' ' << t.Frame << ' ' << t.PropA << ' ' << t.PropB << ' ' << t.X << ' ' << t.Y
         << ' ' << t.Width << ' ' << t.Height << ' ' << Bits(t.ScaleX) << ' ' << Bits(t.ScaleY) << ' ' << t.Layer << ' '
-        << t.PropC << ' ' << t.PropD << ' ' << t.PropE << ' ' << t.PropF << ' ' << Bits(t.PropG) << ' '
-        << Bits(t.PropH) << '\n';
+        << t.PropC << ' ' << t.PropD << ' ' << t.PropE << ' ' << t.PropF << ' ' << Bits(t.PropG) << ' ' << Bits(t.PropH)
+        << '\n';
 }
 
 void WriteHeader(std::ostream& out, TRKLevel& level)
 {
     const TRKMapDimensions& d = *level.Dimensions;
-    out << "name " << ToUtf8(d.Name) << "\nsource " << ToUtf8(d.SourcePath) << "\ngrid " << d.Columns << ' '
-        << d.Rows << ' ' << d.TileWidth << ' ' << d.TileHeight << ' ' << d.LayerCount << '\n';
+    out << "name " << ToUtf8(d.Name) << "\nsource " << ToUtf8(d.SourcePath) << "\ngrid " << d.Columns << ' ' << d.Rows
+        << ' ' << d.TileWidth << ' ' << d.TileHeight << ' ' << d.LayerCount << '\n';
     for (const Ref<Object>& entry : level.Tilesets->Entries()) {
         const auto* t = As<TRKTileset>(entry);
         out << "tileset " << t->Id << ' ' << ToUtf8(t->ImagePath) << ' ' << t->FrameWidth << ' ' << t->FrameHeight

@@ -20,7 +20,9 @@ class ParseBytes {
 public:
     // Over a whole copy of the file.
     explicit ParseBytes(const ByteVector& whole)
-        : Begin(whole.data()), At(whole.data()), End(whole.data() + whole.size()),
+        : Begin(whole.data()),
+          At(whole.data()),
+          End(whole.data() + whole.size()),
           Length(static_cast<std::int64_t>(whole.size()))
     {}
 
@@ -216,8 +218,7 @@ String DescribeFailure() noexcept
 
 class Parse {
 public:
-    Parse(ParseBytes& bytes, KzmConsumer& consumer, const String& path)
-        : Bytes(bytes), Consumer(consumer), Path(path)
+    Parse(ParseBytes& bytes, KzmConsumer& consumer, const String& path) : Bytes(bytes), Consumer(consumer), Path(path)
     {}
 
     void Run(KzmOutcome& outcome)

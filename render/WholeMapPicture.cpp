@@ -18,6 +18,8 @@ namespace {
 
 // Rows read back from a band at a time: a few MiB at the widest.
 constexpr int kReadRows = 32;
+// Walked tiles drawn at a time: a few MiB of records.
+constexpr std::size_t kWalkBatch = 32768;
 
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
@@ -36,9 +38,20 @@ std::string Number(double value)
 
 }  // namespace
 
-WholeMapPicture::WholeMapPicture(TRKLevel& level, const WholeMapOptions& options) : Level(level), Options(options)
+WholeMapPicture::WholeMapPicture(TRKLevel& level, const WholeMapOptions& options, TileWalk tiles)
+    : Level(level), Options(options), Tiles(std::move(tiles))
 {
     Plan();
+}
+
+bool WholeMapPicture::ForEachTile(const TileVisit& visit) const
+{
+    if (Tiles)
+        return Tiles(visit);
+    for (const Ref<Object>& entry : Level.Tiles->Entries())
+        if (const TRKTile* tile = As<TRKTile>(entry))
+            visit(*tile);
+    return true;
 }
 
 void WholeMapPicture::Fail(ProblemKind kind, std::string why)
@@ -72,28 +85,45 @@ void WholeMapPicture::Plan()
     double minY = minX;
     double maxX = -minX;
     double maxY = -minX;
-    for (const Ref<Object>& entry : Level.Tiles->Entries()) {
-        const TRKTile* tile = As<TRKTile>(entry);
-        if (!tile || !DrawsLayer(tile->Layer))
-            continue;
-        auto [found, added] = images.try_emplace(tile->TilesetId);
+    std::vector<std::int32_t> layers;
+    std::size_t sortAt = 4096;
+    const bool walked = ForEachTile([&](const TRKTile& tile) {
+        if (!DrawsLayer(tile.Layer))
+            return;
+        // Most tiles repeat the layer of the one before: the list stays short
+        // until it is sorted.
+        if (layers.empty() || layers.back() != tile.Layer)
+            layers.push_back(tile.Layer);
+        if (layers.size() > sortAt) {
+            std::sort(layers.begin(), layers.end());
+            layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
+            sortAt = 2 * layers.size() + 4096;
+        }
+        auto [found, added] = images.try_emplace(tile.TilesetId);
         if (added)
-            found->second = lookup.FindTilesetImage(Level.Tilesets, *tile);
+            found->second = lookup.FindTilesetImage(Level.Tilesets, tile);
         const Image* image = found->second.get();
-        if (!image || tile->Frame < 0 || tile->Frame >= image->FrameCount || image->FrameWidth <= 0 ||
+        if (!image || tile.Frame < 0 || tile.Frame >= image->FrameCount || image->FrameWidth <= 0 ||
             image->FrameHeight <= 0)
-            continue;
-        const double width = static_cast<double>(image->FrameWidth) * tile->ScaleX;
-        const double height = static_cast<double>(image->FrameHeight) * tile->ScaleY;
+            return;
+        const double width = static_cast<double>(image->FrameWidth) * tile.ScaleX;
+        const double height = static_cast<double>(image->FrameHeight) * tile.ScaleY;
         if (width == 0.0 || height == 0.0 || !std::isfinite(width) || !std::isfinite(height))
-            continue;
-        const double x = tile->X;
-        const double y = tile->Y;
+            return;
+        const double x = tile.X;
+        const double y = tile.Y;
         minX = std::min({minX, x, x + width});
         maxX = std::max({maxX, x, x + width});
         minY = std::min({minY, y, y + height});
         maxY = std::max({maxY, y, y + height});
+    });
+    if (!walked) {
+        Fail(ProblemKind::Map, "the map's tiles could not be read again");
+        return;
     }
+    std::sort(layers.begin(), layers.end());
+    layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
+    Layers = std::move(layers);
 
     if (Options.FitTiles) {
         if (!(minX <= maxX)) {
@@ -186,14 +216,9 @@ bool WholeMapPicture::Draw(const PictureRowSink& sink) const
     engine.SetScrollX(static_cast<std::int32_t>(-Left));
     engine.SetScrollY(static_cast<std::int32_t>(-Top));
 
-    // With layers left out, the layers that hold drawn tiles, from the tiles
-    // themselves: LayerCount may be in the billions.
+    // With layers left out, only the layers that hold drawn tiles, found
+    // while planning: LayerCount may be in the billions.
     const bool everyLayer = Options.HiddenLayers.empty() && Options.ShownLayers.empty();
-    std::set<std::int32_t> layers;
-    if (!everyLayer)
-        for (const Ref<Object>& entry : Level.Tiles->Entries())
-            if (const TRKTile* tile = As<TRKTile>(entry); tile && DrawsLayer(tile->Layer))
-                layers.insert(tile->Layer);
 
     const auto background = Options.Background.value_or(std::array<std::uint8_t, 3>{0, 0, 0});
     const std::uint8_t alpha = Options.Background ? 255 : 0;
@@ -207,11 +232,15 @@ bool WholeMapPicture::Draw(const PictureRowSink& sink) const
         SetBlendMode(kBlendAlpha);
         SetDrawSmoothing(Options.Smoothing);
         SetDisplayView(DisplayView{PictureScale, static_cast<double>(Left), static_cast<double>(Top), 0, surfaceTop});
-        if (everyLayer)
+        if (Tiles) {
+            if (!DrawWalkedBand(engine))
+                return false;
+        } else if (everyLayer) {
             engine.Draw();
-        else
-            for (std::int32_t layer : layers)
+        } else {
+            for (std::int32_t layer : Layers)
                 engine.DrawLayer(layer);
+        }
         for (int row = top; row < top + rows; row += kReadRows) {
             const int count = std::min(kReadRows, top + rows - row);
             // Over a background every pixel is opaque, whatever alpha the
@@ -226,6 +255,40 @@ bool WholeMapPicture::Draw(const PictureRowSink& sink) const
                                                                         rowBytes)))
                     return false;
         }
+    }
+    return true;
+}
+
+bool WholeMapPicture::DrawWalkedBand(TMapEngine& engine) const
+{
+    // The engine draws a batch as its list: the tiles of one layer in the
+    // walk's order, batch after batch, are the calls a walk of the whole
+    // list for that layer makes.
+    std::vector<Ref<TRKTile>> records(kWalkBatch);
+    for (Ref<TRKTile>& record : records)
+        record = std::make_shared<TRKTile>();
+    for (std::int32_t layer : Layers) {
+        std::size_t held = 0;
+        const auto drawBatch = [&] {
+            auto batch = std::make_shared<ObjectList>();
+            batch->Reserve(held);
+            for (std::size_t i = 0; i < held; ++i)
+                batch->Append(records[i]);
+            engine.SetTiles(std::move(batch));
+            engine.DrawLayer(layer);
+            held = 0;
+        };
+        const bool walked = ForEachTile([&](const TRKTile& tile) {
+            if (tile.Layer != layer)
+                return;
+            *records[held++] = tile;
+            if (held == records.size())
+                drawBatch();
+        });
+        if (!walked)
+            return false;
+        if (held > 0)
+            drawBatch();
     }
     return true;
 }

@@ -28,6 +28,8 @@
 
 namespace kzm {
 
+class TMapEngine;
+
 // The largest picture, in either direction.
 constexpr int kMaxPictureSide = 32768;
 // The largest scale of the whole picture.
@@ -55,6 +57,12 @@ struct WholeMapOptions {
     std::int64_t BandPixels = 0;
 };
 
+// Hands every tile of a map to visit, in list order; false when the tiles
+// could not all be walked (the map file failed or changed). The tile is good
+// until visit returns.
+using TileVisit = std::function<void(const TRKTile& tile)>;
+using TileWalk = std::function<bool(const TileVisit& visit)>;
+
 // Receives the picture's rows top first, each Width x 4 bytes of RGBA;
 // false stops the drawing.
 using PictureRowSink = std::function<bool(std::span<const std::uint8_t> rgba)>;
@@ -68,7 +76,11 @@ public:
     // Plans the picture: its rectangle of the map, its scale and size. The
     // level's tilesets should have their images: a tile without one is not
     // drawn and takes no part in fitting. The level must outlive the picture.
-    WholeMapPicture(TRKLevel& level, const WholeMapOptions& options);
+    // The tiles are the level's own list, or with tiles given, those that
+    // walk hands on (the level's list is then not used): a map streamed from
+    // its file, walked once to plan and then once per band and drawn layer,
+    // so that memory holds a batch of tiles, never the whole map.
+    WholeMapPicture(TRKLevel& level, const WholeMapOptions& options, TileWalk tiles = {});
 
     ProblemKind Problem() const { return Kind; }
     const std::string& ProblemText() const { return Why; }
@@ -92,11 +104,18 @@ public:
 
 private:
     bool DrawsLayer(std::int64_t layer) const;
+    bool ForEachTile(const TileVisit& visit) const;
     void Plan();
+    // One band's tiles when they are walked: each drawn layer in turn, in
+    // batches of records the engine draws as its list.
+    bool DrawWalkedBand(TMapEngine& engine) const;
     void Fail(ProblemKind kind, std::string why);
 
     TRKLevel& Level;
     WholeMapOptions Options;
+    TileWalk Tiles;
+    // The layers drawn that hold a tile, in ascending order.
+    std::vector<std::int32_t> Layers;
     ProblemKind Kind = ProblemKind::None;
     std::string Why;
     std::int64_t Left = 0;

@@ -2,7 +2,8 @@
 //
 // What a map maker wants to know at a glance: the header, the grid, tiles per
 // layer, the tilesets, where the tiles lie, and every reason a tile in the
-// file will silently never appear.
+// file will silently never appear. The map streams past once: no record per
+// tile is held.
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -16,9 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "mapdata/TKZMReader.h"
 #include "tools/Command.h"
 #include "tools/Options.h"
+#include "tools/StreamedMap.h"
 
 namespace kzm::tool {
 
@@ -96,71 +97,77 @@ struct MapInfo {
     std::vector<Problem> Problems;
 };
 
-MapInfo Inspect(TRKLevel& level)
-{
-    const TRKMapDimensions& dimensions = *level.Dimensions;
-    MapInfo info;
-    Problem aboveLayers{"layer_at_or_above_layer_count", "tiles on a layer at or above LayerCount " +
-                                                             std::to_string(dimensions.LayerCount) + " (never drawn)"};
-    Problem negativeLayer{"negative_layer", "tiles on a negative layer (never drawn)"};
-    Problem noTileset{"no_tileset", "tiles whose TilesetId no tileset has (never drawn)"};
-    Problem beyondImage{"frame_beyond_image",
-                        "tiles whose Frame is at or beyond their image's frame count (never drawn)"};
-    Problem negativeFrame{"negative_frame", "tiles with a negative Frame (never drawn)"};
-    Problem badScale{"zero_or_non_finite_scale", "tiles with a scale of zero or not a finite number (cover nothing)"};
-    Problem zeroSize{"zero_size", "tiles of zero Width or Height (drawn only while their corner is inside the view)"};
-    Problem duplicateId{"duplicate_tileset_id", "tilesets whose Id an earlier tileset has (never used)"};
-
-    // The first tileset of each Id is the one the engine uses.
-    std::map<std::int32_t, const TRKTileset*> tilesets;
-    std::int64_t index = 0;
-    for (const Ref<Object>& entry : level.Tilesets->Entries()) {
-        if (const auto* tileset = As<TRKTileset>(entry))
-            if (!tilesets.emplace(tileset->Id, tileset).second)
-                duplicateId.Add(index);
-        ++index;
-    }
-
-    index = 0;
-    for (const Ref<Object>& entry : level.Tiles->Entries()) {
-        const auto* tile = As<TRKTile>(entry);
-        if (!tile) {
+// Looks at the tiles one at a time, as the map streams past: what it keeps
+// grows with the tilesets and the layers, not with the tiles.
+class Inspection {
+public:
+    // The dimensions and tilesets are complete, images attached.
+    explicit Inspection(TRKLevel& level)
+        : LayerCount(level.Dimensions->LayerCount),
+          AboveLayers{"layer_at_or_above_layer_count",
+                      "tiles on a layer at or above LayerCount " + std::to_string(LayerCount) + " (never drawn)"}
+    {
+        // The first tileset of each Id is the one the engine uses.
+        std::int64_t index = 0;
+        for (const Ref<Object>& entry : level.Tilesets->Entries()) {
+            if (const auto* tileset = As<TRKTileset>(entry))
+                if (!Tilesets.emplace(tileset->Id, tileset).second)
+                    DuplicateId.Add(index);
             ++index;
-            continue;
         }
-        ++info.TileCount;
-        ++info.TilesPerLayer[tile->Layer];
-        Bounds& b = info.TileBounds;
-        b.Left = std::min<std::int64_t>(b.Left, tile->X);
-        b.Top = std::min<std::int64_t>(b.Top, tile->Y);
-        b.Right = std::max<std::int64_t>(b.Right, std::int64_t{tile->X} + tile->Width);
-        b.Bottom = std::max<std::int64_t>(b.Bottom, std::int64_t{tile->Y} + tile->Height);
-
-        if (tile->Layer < 0)
-            negativeLayer.Add(index);
-        else if (tile->Layer >= dimensions.LayerCount)
-            aboveLayers.Add(index);
-        const auto tileset = tilesets.find(tile->TilesetId);
-        if (tileset == tilesets.end())
-            noTileset.Add(index, {tile->TilesetId, std::nullopt, 0, 0});
-        if (tile->Frame < 0)
-            negativeFrame.Add(index);
-        else if (tileset != tilesets.end() && tileset->second->Image &&
-                 tile->Frame >= tileset->second->Image->FrameCount)
-            beyondImage.Add(index, {tile->TilesetId, tile->Frame, tileset->second->Image->FrameCount, 0});
-        if (tile->ScaleX == 0.0f || tile->ScaleY == 0.0f || !std::isfinite(tile->ScaleX) ||
-            !std::isfinite(tile->ScaleY))
-            badScale.Add(index);
-        if (tile->Width == 0 || tile->Height == 0)
-            zeroSize.Add(index);
-        ++index;
     }
-    for (Problem* problem :
-         {&aboveLayers, &negativeLayer, &noTileset, &beyondImage, &negativeFrame, &badScale, &zeroSize, &duplicateId})
-        if (problem->Count > 0)
-            info.Problems.push_back(std::move(*problem));
-    return info;
-}
+
+    void Add(const TRKTile& tile)
+    {
+        const std::int64_t index = Info.TileCount++;
+        ++Info.TilesPerLayer[tile.Layer];
+        Bounds& b = Info.TileBounds;
+        b.Left = std::min<std::int64_t>(b.Left, tile.X);
+        b.Top = std::min<std::int64_t>(b.Top, tile.Y);
+        b.Right = std::max<std::int64_t>(b.Right, std::int64_t{tile.X} + tile.Width);
+        b.Bottom = std::max<std::int64_t>(b.Bottom, std::int64_t{tile.Y} + tile.Height);
+
+        if (tile.Layer < 0)
+            NegativeLayer.Add(index);
+        else if (tile.Layer >= LayerCount)
+            AboveLayers.Add(index);
+        const auto tileset = Tilesets.find(tile.TilesetId);
+        if (tileset == Tilesets.end())
+            NoTileset.Add(index, {tile.TilesetId, std::nullopt, 0, 0});
+        if (tile.Frame < 0)
+            NegativeFrame.Add(index);
+        else if (tileset != Tilesets.end() && tileset->second->Image &&
+                 tile.Frame >= tileset->second->Image->FrameCount)
+            BeyondImage.Add(index, {tile.TilesetId, tile.Frame, tileset->second->Image->FrameCount, 0});
+        if (tile.ScaleX == 0.0f || tile.ScaleY == 0.0f || !std::isfinite(tile.ScaleX) || !std::isfinite(tile.ScaleY))
+            BadScale.Add(index);
+        if (tile.Width == 0 || tile.Height == 0)
+            ZeroSize.Add(index);
+    }
+
+    MapInfo Finish()
+    {
+        for (Problem* problem : {&AboveLayers, &NegativeLayer, &NoTileset, &BeyondImage, &NegativeFrame, &BadScale,
+                                 &ZeroSize, &DuplicateId})
+            if (problem->Count > 0)
+                Info.Problems.push_back(std::move(*problem));
+        return std::move(Info);
+    }
+
+private:
+    std::int32_t LayerCount;
+    MapInfo Info;
+    std::map<std::int32_t, const TRKTileset*> Tilesets;
+    Problem AboveLayers;
+    Problem NegativeLayer{"negative_layer", "tiles on a negative layer (never drawn)"};
+    Problem NoTileset{"no_tileset", "tiles whose TilesetId no tileset has (never drawn)"};
+    Problem BeyondImage{"frame_beyond_image",
+                        "tiles whose Frame is at or beyond their image's frame count (never drawn)"};
+    Problem NegativeFrame{"negative_frame", "tiles with a negative Frame (never drawn)"};
+    Problem BadScale{"zero_or_non_finite_scale", "tiles with a scale of zero or not a finite number (cover nothing)"};
+    Problem ZeroSize{"zero_size", "tiles of zero Width or Height (drawn only while their corner is inside the view)"};
+    Problem DuplicateId{"duplicate_tileset_id", "tilesets whose Id an earlier tileset has (never used)"};
+};
 
 std::string IndexList(const Problem& problem)
 {
@@ -225,7 +232,7 @@ std::vector<std::string> StoredImagePaths(TRKLevel& level)
     return paths;
 }
 
-void PrintText(TRespReadKZM& result, TRKLevel& level, const MapInfo& info, const std::vector<std::string>& paths)
+void PrintText(const KzmOutcome& result, TRKLevel& level, const MapInfo& info, const std::vector<std::string>& paths)
 {
     const TRKMapDimensions& d = *level.Dimensions;
     std::cout << "name: " << ToUtf8(d.Name) << '\n';
@@ -263,7 +270,7 @@ void PrintText(TRespReadKZM& result, TRKLevel& level, const MapInfo& info, const
                   << IndexList(problem) << MissingList(problem) << '\n';
 }
 
-void PrintJson(TRespReadKZM& result, TRKLevel& level, const MapInfo& info, const std::vector<std::string>& paths)
+void PrintJson(const KzmOutcome& result, TRKLevel& level, const MapInfo& info, const std::vector<std::string>& paths)
 {
     const TRKMapDimensions& d = *level.Dimensions;
     Json layers = Json::array();
@@ -309,24 +316,36 @@ void PrintJson(TRespReadKZM& result, TRKLevel& level, const MapInfo& info, const
 
 int Info(const InfoOptions& options)
 {
-    Ref<TRespReadKZM> result = TKZMReader::Read(FromUtf8(options.Map));
-    if (result->GetErrored()) {
-        ReportFailure("kzm info", options.Map, *result);
+    // One pass over the file: the tilesets get their images as soon as the
+    // table is read, and each tile is inspected as it streams past.
+    std::vector<std::string> paths;
+    std::vector<ImageOption> failed;
+    std::optional<Inspection> inspection;
+    const StreamedMap map(
+        options.Map,
+        [&inspection](const TRKTile& tile) {
+            if (inspection)
+                inspection->Add(tile);
+        },
+        [&](TRKLevel& level) {
+            paths = StoredImagePaths(level);
+            failed = AttachImages(level, options.Images);
+            inspection.emplace(level);
+        });
+    if (map.Errored()) {
+        ReportFailure("kzm info", options.Map, map.Outcome());
         return 1;
     }
-    const Ref<TRKLevel> level = result->GetLevel();
-    const std::vector<std::string> paths = StoredImagePaths(*level);
-    const std::vector<ImageOption> failed = AttachImages(*level, options.Images);
     for (const ImageOption& image : failed)
         std::cerr << "kzm info: no image from " << image.Path << " for tileset " << image.Id
                   << " (no tileset with that Id, or the file cannot be loaded and cut into frames)\n";
     if (!failed.empty())
         return 1;
-    const MapInfo info = Inspect(*level);
+    const MapInfo info = inspection->Finish();
     if (options.AsJson)
-        PrintJson(*result, *level, info, paths);
+        PrintJson(map.Outcome(), map.Level(), info, paths);
     else
-        PrintText(*result, *level, info, paths);
+        PrintText(map.Outcome(), map.Level(), info, paths);
     return options.Strict && !info.Problems.empty() ? 1 : 0;
 }
 

@@ -34,6 +34,8 @@ Json FloatJson(float value)
     return std::strtod(text, nullptr);
 }
 
+}  // namespace
+
 // Writes into a buffer that goes out in large pieces. Room is asked for
 // before each record, so the pieces within it are copied without checks.
 class JsonOut {
@@ -139,6 +141,8 @@ private:
     std::array<FloatText, std::size_t{1} << kFloatSlotBits> FloatTexts{};
 };
 
+namespace {
+
 void WriteTileset(JsonOut& out, TRKTileset& tileset)
 {
     out.Room();
@@ -198,7 +202,8 @@ void WriteTile(JsonOut& out, const TRKTile& t)
     out.Raw("}");
 }
 
-void WriteLevel(JsonOut& out, TRKLevel& level)
+// The level up to its tiles: dimensions, tilesets, and the tile list opened.
+void WriteLevelHead(JsonOut& out, TRKLevel& level)
 {
     auto& d = *level.GetDimensions();
     out.Room();
@@ -230,42 +235,78 @@ void WriteLevel(JsonOut& out, TRKLevel& level)
     }
     out.Room();
     out.Raw("],\"tiles\":[");
-    first = true;
-    for (const auto& entry : level.GetTiles()->Entries()) {
-        if (auto* tile = As<TRKTile>(entry)) {
-            out.Room();
-            if (!first)
-                out.Raw(",");
-            first = false;
-            WriteTile(out, *tile);
-        }
-    }
-    out.Room();
-    out.Raw("]}");
 }
 
 }  // namespace
 
-bool WriteReadResultJson(std::FILE* file, TRespReadKZM& result)
+ReadResultJson::ReadResultJson(std::FILE* file) : Out(std::make_unique<JsonOut>(file)) {}
+
+ReadResultJson::~ReadResultJson() = default;
+
+void ReadResultJson::Start(bool errored, std::uint8_t headerFound, std::uint8_t versionMatched, const String& version)
 {
-    JsonOut out(file);
+    JsonOut& out = *Out;
     out.Room();
     out.Raw("{\"errored\":");
-    out.Bool(result.GetErrored() != 0);
+    out.Bool(errored);
     out.Raw(",\"header_found\":");
-    out.Bool(result.GetHeaderFound() != 0);
+    out.Bool(headerFound != 0);
     out.Raw(",\"version_matched\":");
-    out.Bool(result.GetVersionMatched() != 0);
+    out.Bool(versionMatched != 0);
     out.Raw(",\"version\":");
-    out.Quoted(result.GetVersion());
+    out.Quoted(version);
     out.Room();
     out.Raw(",\"level\":");
-    if (Ref<TRKLevel> level = result.GetLevel())
-        WriteLevel(out, *level);
-    else
-        out.Raw("null");
+}
+
+void ReadResultJson::NoLevel()
+{
+    Out->Room();
+    Out->Raw("null");
+}
+
+void ReadResultJson::LevelHead(TRKLevel& level)
+{
+    WriteLevelHead(*Out, level);
+    FirstTile = true;
+}
+
+void ReadResultJson::Tile(const TRKTile& tile)
+{
+    JsonOut& out = *Out;
     out.Room();
-    out.Raw("}\n");
+    if (!FirstTile)
+        out.Raw(",");
+    FirstTile = false;
+    WriteTile(out, tile);
+}
+
+void ReadResultJson::LevelEnd()
+{
+    Out->Room();
+    Out->Raw("]}");
+}
+
+bool ReadResultJson::Finish()
+{
+    Out->Room();
+    Out->Raw("}\n");
+    return Out->Finish();
+}
+
+bool WriteReadResultJson(std::FILE* file, TRespReadKZM& result)
+{
+    ReadResultJson out(file);
+    out.Start(result.GetErrored() != 0, result.GetHeaderFound(), result.GetVersionMatched(), result.GetVersion());
+    if (Ref<TRKLevel> level = result.GetLevel()) {
+        out.LevelHead(*level);
+        for (const auto& entry : level->GetTiles()->Entries())
+            if (auto* tile = As<TRKTile>(entry))
+                out.Tile(*tile);
+        out.LevelEnd();
+    } else {
+        out.NoLevel();
+    }
     return out.Finish();
 }
 

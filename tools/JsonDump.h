@@ -6,7 +6,9 @@
 // number format apply.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "mapdata/TRespReadKZM.h"
 
@@ -19,5 +21,30 @@ namespace kzm::tool {
 // single-precision value; NaN and the infinities are the strings "nan",
 // "inf" and "-inf". False when writing to out failed.
 bool WriteReadResultJson(std::FILE* out, TRespReadKZM& result);
+
+class JsonOut;
+
+// The same document written piece by piece, for a map streamed from its
+// file: Start, then NoLevel or LevelHead, each Tile and LevelEnd, then Finish.
+class ReadResultJson {
+public:
+    explicit ReadResultJson(std::FILE* out);
+    ~ReadResultJson();
+    ReadResultJson(const ReadResultJson&) = delete;
+    ReadResultJson& operator=(const ReadResultJson&) = delete;
+
+    void Start(bool errored, std::uint8_t headerFound, std::uint8_t versionMatched, const String& version);
+    void NoLevel();
+    // The dimensions and the tilesets; the tiles follow.
+    void LevelHead(TRKLevel& level);
+    void Tile(const TRKTile& tile);
+    void LevelEnd();
+    // False when writing to out failed.
+    bool Finish();
+
+private:
+    std::unique_ptr<JsonOut> Out;
+    bool FirstTile = true;
+};
 
 }  // namespace kzm::tool

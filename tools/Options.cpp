@@ -95,6 +95,12 @@ void ReportFailure(const std::string& command, const std::string& map, TRespRead
         std::cerr << command << ": cannot read " << map << ": " << ToUtf8(result.FailureText) << '\n';
 }
 
+void ReportFailure(const std::string& command, const std::string& map, const KzmOutcome& outcome)
+{
+    if (outcome.Errored)
+        std::cerr << command << ": cannot read " << map << ": " << ToUtf8(outcome.FailureText) << '\n';
+}
+
 std::vector<ImageOption> AttachImages(TRKLevel& level, const std::vector<ImageOption>& images)
 {
     std::vector<ImageOption> failed;

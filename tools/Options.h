@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "mapdata/KzmParser.h"
 #include "mapdata/TRKLevel.h"
 #include "mapdata/TRespReadKZM.h"
 
@@ -17,6 +18,7 @@ namespace kzm::tool {
 // After a failed read, says why on standard error, under the system's own
 // "It errored".
 void ReportFailure(const std::string& command, const std::string& map, TRespReadKZM& result);
+void ReportFailure(const std::string& command, const std::string& map, const KzmOutcome& outcome);
 
 // --image ID=PNG, shared by the commands that attach tileset images.
 struct ImageOption {

@@ -24,6 +24,7 @@
 #include "render/WholeMapPicture.h"
 #include "tools/Command.h"
 #include "tools/Options.h"
+#include "tools/StreamedMap.h"
 
 namespace kzm::tool {
 
@@ -90,12 +91,36 @@ void SettleOptions(RenderOptions& options, const CLI::App& command)
     }
 }
 
-// Exit status 2 when the options ask for a picture out of range (too large a
-// scale or size for this map), 1 when the map has nothing to picture or the
-// file cannot be written.
-int RenderWhole(TRKLevel& level, const RenderOptions& options)
+// Failures the image options make, said on standard error; true when any.
+bool ReportImages(const std::vector<ImageOption>& failed)
 {
-    const WholeMapPicture picture(level, options.Picture);
+    for (const ImageOption& image : failed)
+        std::cerr << "kzm render: no image from " << image.Path << " for tileset " << image.Id
+                  << " (no tileset with that Id, or the file cannot be loaded and cut into frames)\n";
+    return !failed.empty();
+}
+
+// The whole map, streamed from its file: the tiles are walked once to plan
+// the picture and once for each band and drawn layer, never held. Exit
+// status 2 when the options ask for a picture out of range (too large a
+// scale or size for this map), 1 when the map fails, has nothing to picture,
+// or the file cannot be written.
+int RenderWhole(const RenderOptions& options)
+{
+    const StreamedMap map(options.Map);
+    if (map.Errored()) {
+        std::cerr << "Unable to load mapfile!\n";
+        ReportFailure("kzm render", options.Map, map.Outcome());
+        return 1;
+    }
+    TRKLevel& level = map.Level();
+    if (ReportImages(AttachImages(level, options.Images)))
+        return 1;
+    // As the test bed's world map attaches its picture to tileset 0.
+    if (const std::optional<ImageOption> image = ImageBesideMap(options.Map, options.Images))
+        if (const Ref<TRKTileset> tileset = FindTileset(*level.Tilesets, image->Id))
+            tileset->SetImage(FromUtf8(image->Path));
+    const WholeMapPicture picture(level, options.Picture, [&map](const TileVisit& visit) { return map.Walk(visit); });
     if (picture.Problem() != WholeMapPicture::ProblemKind::None) {
         std::cerr << "kzm render: " << picture.ProblemText() << '\n';
         return picture.Problem() == WholeMapPicture::ProblemKind::Usage ? 2 : 1;
@@ -118,6 +143,8 @@ std::string Joined(const std::vector<std::int32_t>& values)
 
 int Render(const RenderOptions& options)
 {
+    if (options.Whole)
+        return RenderWhole(options);
     // The test bed's own world map loads and draws: only the file names, the
     // view and the scroll are the options'.
     TWorldMap world;
@@ -130,16 +157,10 @@ int Render(const RenderOptions& options)
     }
     // An image asked for by name that does not show would make a picture
     // that looks right and is not: refuse it.
-    const std::vector<ImageOption> failed = AttachImages(*world.ReadResult->GetLevel(), options.Images);
-    for (const ImageOption& image : failed)
-        std::cerr << "kzm render: no image from " << image.Path << " for tileset " << image.Id
-                  << " (no tileset with that Id, or the file cannot be loaded and cut into frames)\n";
-    if (!failed.empty())
+    if (ReportImages(AttachImages(*world.ReadResult->GetLevel(), options.Images)))
         return 1;
     if (const std::optional<ImageOption> image = ImageBesideMap(options.Map, options.Images))
         world.SetTilesetPath(image->Id, FromUtf8(image->Path));
-    if (options.Whole)
-        return RenderWhole(*world.ReadResult->GetLevel(), options);
 
     OffscreenDisplay display(options.Size[0], options.Size[1]);
     if (!display.IsOpen()) {

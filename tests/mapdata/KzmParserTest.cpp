@@ -1,11 +1,12 @@
 // The streaming parser against the reader: the same records, flags, failure
 // and printed lines for every map, through windows that cut every field.
+#include "mapdata/KzmParser.h"
+
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "fuzz/ReaderAgreement.h"
-#include "mapdata/KzmParser.h"
 #include "mapdata/KzmWriter.h"
 #include "mapdata/TKZMReader.h"
 #include "tests/support/TestFiles.h"

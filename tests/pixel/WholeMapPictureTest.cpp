@@ -52,9 +52,9 @@ struct Picture {
     Rgba At(int x, int y) const { return test::PixelAt(Pixels, Width, x, y); }
 };
 
-Picture Draw(TRKLevel& level, const WholeMapOptions& options = {})
+Picture Draw(TRKLevel& level, const WholeMapOptions& options = {}, TileWalk tiles = {})
 {
-    const WholeMapPicture picture(level, options);
+    const WholeMapPicture picture(level, options, std::move(tiles));
     EXPECT_EQ(picture.Problem(), WholeMapPicture::ProblemKind::None) << picture.ProblemText();
     Picture drawn{picture.Width(), picture.Height(), {}};
     int rows = 0;
@@ -257,6 +257,37 @@ TEST(WholeMapPicture, BandsGiveThePixelsOfOneDisplay)
             differing += whole.Pixels[i] != banded.Pixels[i];
         EXPECT_EQ(differing, 0) << "smoothing " << smoothing;
     }
+}
+
+// A map whose tiles are walked (streamed from a file) instead of listed:
+// more tiles on a layer than one batch holds, layers out of order in the
+// list, bands and layers left out; every pixel equals the listed map's.
+TEST(WholeMapPicture, WalkedTilesDrawAsTheListedOnes)
+{
+    auto listed = Level(64, 64, 3);
+    for (int i = 0; i < 40000; ++i) {
+        auto tile = MakeTile((i * 37) % 2048, (i * 53) % 2048, i % 4, (i / 7) % 4);
+        tile->ScaleX = i % 3 == 0 ? 1.5f : 1.0f;
+        listed->AddTile(tile);
+    }
+    auto header = std::make_shared<TRKLevel>();
+    header->SetContents(listed->Dimensions, listed->Tilesets, std::make_shared<ObjectList>());
+    const TileWalk walk = [&listed](const TileVisit& visit) {
+        for (const Ref<Object>& entry : listed->Tiles->Entries())
+            visit(*As<TRKTile>(entry));
+        return true;
+    };
+    for (const WholeMapOptions& options :
+         {WholeMapOptions{.Size = 200}, WholeMapOptions{.Size = 150, .HiddenLayers = {1}, .BandPixels = 150 * 40},
+          WholeMapOptions{.Scale = 0.25, .ShownLayers = {2, 0}, .FitTiles = true, .BandPixels = 512 * 100}}) {
+        const Picture expected = Draw(*listed, options);
+        const Picture walked = Draw(*header, options, walk);
+        ASSERT_EQ(walked.Width, expected.Width);
+        EXPECT_TRUE(walked.Pixels == expected.Pixels);
+    }
+    // A walk that fails is a problem of the map, found when planning.
+    const WholeMapPicture failed(*header, {}, [](const TileVisit&) { return false; });
+    EXPECT_EQ(failed.Problem(), WholeMapPicture::ProblemKind::Map);
 }
 
 TEST(WholeMapPicture, ProblemsAreFoundWhenPlanned)
