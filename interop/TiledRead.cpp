@@ -203,13 +203,13 @@ TiledObject ObjectFromTemplate(const std::string& path, ReadContext& context)
 
 void OverrideProperties(Properties& properties, const Properties& own)
 {
-    for (const auto& [name, value] : own) {
+    for (const auto& property : own) {
         const auto same = std::find_if(properties.begin(), properties.end(),
-                                       [&](const auto& property) { return property.first == name; });
+                                       [&](const auto& given) { return given.first == property.first; });
         if (same != properties.end())
-            same->second = value;
+            same->second = property.second;
         else
-            properties.emplace_back(name, value);
+            properties.push_back(property);
     }
 }
 
