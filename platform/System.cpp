@@ -26,6 +26,7 @@ namespace {
 bool Polling = false;
 
 #ifndef __EMSCRIPTEN__
+#if defined(SDL_VIDEO_DRIVER_X11)
 // The open display's window owns the notice; with none (or an offscreen
 // display, or one not on X11) the box stands on its own.
 detail::NoticeOwner NoticeParent()
@@ -34,7 +35,6 @@ detail::NoticeOwner NoticeParent()
     const DisplayContext* display = ActiveDisplay();
     if (!display || !display->Window)
         return owner;
-#if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(display->Window, &info) || info.subsystem != SDL_SYSWM_X11)
@@ -42,9 +42,9 @@ detail::NoticeOwner NoticeParent()
     owner.Window = info.info.x11.window;
     SDL_GetWindowPosition(display->Window, &owner.X, &owner.Y);
     SDL_GetWindowSize(display->Window, &owner.Width, &owner.Height);
-#endif
     return owner;
 }
+#endif
 #endif
 
 bool Terminating = false;
@@ -120,7 +120,14 @@ void ShowNotice(const String& text, bool serious)
 #else
     const std::string title = ToUtf8(ApplicationTitle());
     const std::string message = ToUtf8(text);
-    if (!detail::ShowNoticeBox(title, message, serious, NoticeParent())) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const bool shown = detail::ShowNoticeBox(title, message, serious, NoticeParent());
+#else
+    // Where the toolkit's box is not built (a browser), SDL's own box.
+    const Uint32 icon = serious ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
+    const bool shown = SDL_ShowSimpleMessageBox(icon, title.c_str(), message.c_str(), nullptr) == 0;
+#endif
+    if (!shown) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", message.c_str());
         std::fflush(stderr);
