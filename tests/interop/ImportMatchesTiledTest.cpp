@@ -174,6 +174,15 @@ std::vector<Case> Cases()
      "data":[0,0,0,0,0,7,7,0,0,0,0,0]},
     {"type":"objectgroup","name":"o","draworder":"index","visible":true,"opacity":1,"objects":[
       {"id":1,"gid":3221225474,"x":20,"y":44,"width":16,"height":16,"rotation":0,"visible":true}]}]}]})"});
+    // The stagger of a hexagonal map read from JSON: an even index on the x
+    // axis shifts the first column down.
+    cases.push_back({"HexagonalJson", "m.tmj", R"({"type":"map","orientation":"hexagonal","renderorder":"right-down",
+ "staggeraxis":"x","staggerindex":"even","hexsidelength":6,"infinite":false,"width":4,"height":3,
+ "tilewidth":16,"tileheight":16,
+ "tilesets":[{"firstgid":1,"name":"tiles","tilewidth":16,"tileheight":16,"tilecount":8,"columns":4,
+   "image":"tiles.png","imagewidth":64,"imageheight":32}],
+ "layers":[{"type":"tilelayer","name":"a","width":4,"height":3,"visible":true,"opacity":1,"x":0,"y":0,
+    "data":[1,2,3,4,5,6,7,8,2147483649,1073741826,0,4]}]})"});
     return cases;
 }
 
