@@ -475,7 +475,8 @@ void Importer::AddObjectLayer(const TiledLayer& layer, const Inherited& state, s
         if (object->Height > 0)
             height = object->Height;
         const double scaleX = width / key.DrawnWidth(), scaleY = height / key.DrawnHeight();
-        const TiledProjection::Point corner = Projection.ObjectTopLeft(object->X, object->Y, width, height);
+        const TiledProjection::Point corner =
+            Projection.ObjectTopLeft(object->X, object->Y, width, height, tileset->ObjectAlignment);
         Place(picture, corner.X + state.OffsetX + tileset->OffsetX * scaleX,
               corner.Y + state.OffsetY + tileset->OffsetY * scaleY, LookOf(scaleX, scaleY, &object->Props), number);
     }

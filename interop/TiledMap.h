@@ -70,6 +70,10 @@ struct TiledTileset {
     int Margin = 0;
     int OffsetX = 0;  // the tile offset, in pixels
     int OffsetY = 0;
+    // Which point of a tile object's picture stands on the object's
+    // position: "topleft", "center", "bottom"... or "unspecified", the
+    // orientation's own.
+    std::string ObjectAlignment = "unspecified";
     std::optional<TiledImage> Image;  // absent for an image collection
     std::vector<TiledTile> Tiles;     // sorted by Id
     int TileCount = 0, Columns = 0;   // written; reading works them out from the image

@@ -125,16 +125,29 @@ TiledProjection::Point TiledProjection::CellBottomLeft(std::int64_t x, std::int6
     return {};
 }
 
-TiledProjection::Point TiledProjection::ObjectTopLeft(double x, double y, double width, double height) const
+TiledProjection::Point TiledProjection::ObjectTopLeft(double x, double y, double width, double height,
+                                                      const std::string& alignment) const
 {
-    if (Type != Kind::Isometric)
-        return {x, y - height};
-    // Object positions run along the cells' edges, a tile height per cell
-    // both ways.
-    const double cellX = x / TileHeight, cellY = y / TileHeight;
-    const double screenX = (cellX - cellY) * TileWidth / 2 + static_cast<double>(MapHeight) * TileWidth / 2;
-    const double screenY = (cellX + cellY) * TileHeight / 2;
-    return {screenX - width / 2, screenY - height};
+    Point point{x, y};
+    if (Type == Kind::Isometric) {
+        // Object positions run along the cells' edges, a tile height per
+        // cell both ways.
+        const double cellX = x / TileHeight, cellY = y / TileHeight;
+        point.X = (cellX - cellY) * TileWidth / 2 + static_cast<double>(MapHeight) * TileWidth / 2;
+        point.Y = (cellX + cellY) * TileHeight / 2;
+    }
+    // How far across and down the picture its standing point lies, in halves.
+    int across = Type == Kind::Isometric ? 1 : 0, down = 2;
+    static const struct {
+        const char* Name;
+        int Across, Down;
+    } kAlignments[] = {{"topleft", 0, 0},    {"top", 1, 0},    {"topright", 2, 0},
+                       {"left", 0, 1},       {"center", 1, 1}, {"right", 2, 1},
+                       {"bottomleft", 0, 2}, {"bottom", 1, 2}, {"bottomright", 2, 2}};
+    for (const auto& known : kAlignments)
+        if (alignment == known.Name)
+            across = known.Across, down = known.Down;
+    return {point.X - width * across / 2, point.Y - height * down / 2};
 }
 
 }  // namespace kzm::interop

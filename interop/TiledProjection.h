@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "interop/TiledMap.h"
 
@@ -42,9 +43,10 @@ public:
     Point CellBottomLeft(std::int64_t x, std::int64_t y) const;
     // The top-left corner of a tile object's picture of width x height whose
     // position in the map file is (x, y): on an isometric map that position
-    // is projected and the picture stands centred on it; elsewhere it is the
-    // picture's bottom-left corner.
-    Point ObjectTopLeft(double x, double y, double width, double height) const;
+    // is projected first. The tileset's alignment says which point of the
+    // picture stands there; unspecified (or unknown) is the middle of the
+    // bottom edge on an isometric map, the bottom-left corner elsewhere.
+    Point ObjectTopLeft(double x, double y, double width, double height, const std::string& alignment) const;
 
 private:
     Kind Type = Kind::Orthogonal;

@@ -145,6 +145,7 @@ void ReadTilesetObject(const std::string& path, const Json& json, TiledTileset& 
     tileset.TileHeight = fields.Int("tileheight", 0, 1, kMaxTileSide);
     tileset.Spacing = fields.Int("spacing", 0, 0, kMaxTileSide);
     tileset.Margin = fields.Int("margin", 0, 0, kMaxTileSide);
+    tileset.ObjectAlignment = fields.Text("objectalignment", "unspecified");
     if (const Json* offset = fields.Find("tileoffset"); offset && offset->is_object()) {
         const Fields offsetFields{*offset, where + " tileoffset"};
         tileset.OffsetX = offsetFields.Int("x", 0, -kMaxTileSide * 16, kMaxTileSide * 16);

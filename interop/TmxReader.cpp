@@ -99,6 +99,7 @@ void ReadTilesetElement(const XmlFile& file, const pugi::xml_node& node, TiledTi
     tileset.TileHeight = file.Int(node, "tileheight", 0, 1, kMaxTileSide);
     tileset.Spacing = file.Int(node, "spacing", 0, 0, kMaxTileSide);
     tileset.Margin = file.Int(node, "margin", 0, 0, kMaxTileSide);
+    tileset.ObjectAlignment = node.attribute("objectalignment").as_string("unspecified");
     if (const pugi::xml_node offset = node.child("tileoffset")) {
         tileset.OffsetX = file.Int(offset, "x", 0, -kMaxTileSide * 16, kMaxTileSide * 16);
         tileset.OffsetY = file.Int(offset, "y", 0, -kMaxTileSide * 16, kMaxTileSide * 16);

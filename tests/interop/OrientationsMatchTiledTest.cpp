@@ -22,6 +22,7 @@ struct Case {
     int TileWidth = 0, TileHeight = 0;        // the map's cell
     int PictureWidth = 0, PictureHeight = 0;  // its tileset's tiles
     std::string Objects{};                    // an object group's objects, if any
+    std::string Alignment{};                  // the tileset's object alignment, if any
 };
 
 // Eight tiles in one row, gids 1 to 8; every fifth cell empty, flips now and then.
@@ -43,6 +44,7 @@ std::string Map(const Case& c)
            " tilewidth=" + number(c.TileWidth) + " tileheight=" + number(c.TileHeight) + R"( infinite="0">
  <tileset firstgid="1" name="t" tilewidth=)" +
            number(c.PictureWidth) + " tileheight=" + number(c.PictureHeight) +
+           (c.Alignment.empty() ? "" : " objectalignment=\"" + c.Alignment + "\"") +
            R"( tilecount="8" columns="8"><image source="t.png"/></tileset>
  <layer name="ground" width=)" +
            number(c.Columns) + " height=" + number(c.Rows) + R"(><data encoding="csv">)" + csv + "</data></layer>\n" +
@@ -69,6 +71,10 @@ std::vector<Case> Cases()
         {"Isometric4x5OddTiles", isometric, 4, 5, 31, 17, 31, 17},
         {"IsometricTileObjects", isometric, 3, 3, 64, 32, 64, 32, objects},
         {"HexagonalTileObjects", Hexagonal("y", "odd", 16), 3, 3, 64, 32, 64, 32, objects},
+        // A tileset may say which point of the picture stands on the position.
+        {"IsometricObjectsCentred", isometric, 3, 3, 64, 32, 64, 32, objects, "center"},
+        {"OrthogonalObjectsTopRight", R"(orientation="orthogonal")", 4, 3, 32, 32, 64, 32, objects, "topright"},
+        {"StaggeredObjectsBottom", R"(orientation="staggered")", 4, 3, 32, 32, 64, 32, objects, "bottom"},
     };
     // Each stagger axis and index, odd and even map sizes, tiles of the
     // cell's size and taller.
