@@ -191,9 +191,17 @@ ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pict
         for (StackedLayer& out : stack.Layers()) {
             TiledLayer layer;
             layer.Type = out.Tiles ? TiledLayer::Kind::Tiles : TiledLayer::Kind::Objects;
-            layer.Name = "layer " + std::to_string(number) +
-                         (out.Tiles ? (tileLayers++ ? " tiles " + std::to_string(tileLayers) : "")
-                                    : " objects" + (objectLayers++ ? " " + std::to_string(objectLayers) : ""));
+            // Built by appending: g++ 12 at -O3 misreads the nested concatenation
+            // as overlapping copies.
+            layer.Name = "layer " + std::to_string(number);
+            if (out.Tiles) {
+                if (tileLayers++ > 0)
+                    layer.Name.append(" tiles ").append(std::to_string(tileLayers));
+            } else {
+                layer.Name.append(" objects");
+                if (objectLayers++ > 0)
+                    layer.Name.append(" ").append(std::to_string(objectLayers));
+            }
             layer.Props.emplace_back("Layer", std::to_string(number));
             layer.Columns = map.Width;
             layer.Rows = map.Height;
