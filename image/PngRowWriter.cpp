@@ -1,13 +1,15 @@
 #include "image/PngRowWriter.h"
 
 #include <algorithm>
-#include <csetjmp>
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <png.h>
+#include <zlib.h>
 
 #include "core/ReplacingFile.h"
 #include "image/Image.h"
@@ -16,45 +18,96 @@ namespace kzm {
 
 namespace {
 
-// libpng reports an error by a longjmp back to the setjmp in Guarded. The
-// frames it jumps over (libpng's own and the lambdas' bodies) hold nothing
-// with a destructor, so the jump skips no cleanup.
-[[noreturn]] void OnError(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
-void OnWarning(png_structp, png_const_charp) {}
-
 // Deflate level: 1 to 9. Large pictures are mostly flat colour and repeats
 // of the same tiles, which the fast levels already pack well; the slow ones
 // cost several times the time for a few per cent.
 constexpr int kCompressionLevel = 3;
-// No row filter: a map's picture repeats the same tile pixels along its
-// rows, which deflate finds as they are; filtered, the repeats blur into
-// differences. Measured on tile-map pictures, unfiltered rows pack smaller
-// (12 MB instead of 19 for a 4096 x 4096 picture of a million random tiles)
-// and skip the filter search, a third of the writing time.
-constexpr int kRowFilter = PNG_FILTER_NONE;
+// The zlib header of a stream at that level: deflate, 32 KiB window, "fast"
+// compression, and the check bits that make it a multiple of 31.
+constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x5E};
+// Rows go out unfiltered (filter byte 0): a map's picture repeats the same
+// tile pixels along its rows, which deflate finds as they are; filtered, the
+// repeats blur into differences. Measured on tile-map pictures, unfiltered
+// rows pack smaller (12 MB instead of 19 for a 4096 x 4096 picture of a
+// million random tiles) and skip the filter search.
+constexpr std::uint8_t kNoFilter = 0;
+// The rows are deflated in segments of about this many bytes, each on a
+// thread of its own, as independent streams that end byte-aligned without a
+// final block and join into one: the picture compresses on every core while
+// memory holds a few segments. Each segment starts without the previous
+// one's window, which costs well under one per cent on these pictures.
+constexpr std::size_t kSegmentBytes = std::size_t{1} << 20;
+// Segments compressing or waiting to be written at once.
+constexpr std::size_t kInFlight = 4;
+
+struct Segment {
+    std::vector<std::uint8_t> Deflated;
+    uLong Adler = 1;
+    std::size_t RawBytes = 0;
+};
+
+// One segment's rows as a raw deflate stream: ended by a sync flush (byte
+// aligned, no final block) so that the next segment's stream can follow, or
+// finished when it is the last.
+Segment Deflate(const std::vector<std::uint8_t>& raw, bool last)
+{
+    Segment segment;
+    segment.RawBytes = raw.size();
+    segment.Adler = adler32(1, raw.data(), static_cast<uInt>(raw.size()));
+    z_stream stream{};
+    if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::bad_alloc();
+    struct End {
+        z_stream& Stream;
+        ~End() { deflateEnd(&Stream); }
+    } end{stream};
+    segment.Deflated.resize(deflateBound(&stream, static_cast<uLong>(raw.size())) + 64);
+    stream.next_in = const_cast<Bytef*>(raw.data());
+    stream.avail_in = static_cast<uInt>(raw.size());
+    for (;;) {
+        const std::size_t used = stream.total_out;
+        stream.next_out = segment.Deflated.data() + used;
+        stream.avail_out = static_cast<uInt>(segment.Deflated.size() - used);
+        const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+        if (status == Z_STREAM_ERROR)
+            throw std::runtime_error("deflate failed");
+        const bool done = last ? status == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0;
+        if (done)
+            break;
+        segment.Deflated.resize(segment.Deflated.size() * 2);
+    }
+    segment.Deflated.resize(stream.total_out);
+    return segment;
+}
+
+void PutBigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value)
+{
+    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+                               static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
+}
 
 }  // namespace
 
 struct PngRowWriter::Session {
-    png_structp Png = nullptr;
-    png_infop Info = nullptr;
     std::unique_ptr<ReplacingFile> Out;
-    png_uint_32 Width = 0;
-    png_uint_32 Height = 0;
-    png_uint_32 RowsWritten = 0;
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    std::uint32_t RowsWritten = 0;
     bool Alpha = false;
     bool Failed = false;
     bool Done = false;  // the file is complete and in place
     std::string Error;
-    std::vector<std::uint8_t> Rgb;  // a row with the alpha bytes dropped
+    std::size_t SegmentRows = 1;
+    std::vector<std::uint8_t> Rows;  // the segment being filled, filter bytes included
+    std::deque<std::future<Segment>> Compressing;
+    uLong Adler = 1;  // of every row written out so far
+    bool FirstData = true;
 
     ~Session()
     {
-        if (Png)
-            png_destroy_write_struct(&Png, Info ? &Info : nullptr);
+        // Threads still compressing are waited for: they use nothing of ours
+        // but their own buffers, and a future's destructor waits.
+        Compressing.clear();
     }
 
     void Fail(const std::string& why)
@@ -64,14 +117,47 @@ struct PngRowWriter::Session {
         Failed = true;
     }
 
-    // Runs one step of libpng; false when it raised an error.
-    template <typename Step>
-    bool Guarded(Step step)
+    // One chunk: length, type, data, and the CRC of type and data.
+    bool Chunk(const char* type, const std::uint8_t* data, std::size_t size)
     {
-        if (setjmp(png_jmpbuf(Png)))
-            return false;
-        step();
-        return true;
+        std::vector<std::uint8_t> head;
+        PutBigEndian(head, static_cast<std::uint32_t>(size));
+        head.insert(head.end(), type, type + 4);
+        uLong crc = crc32(0, head.data() + 4, 4);
+        if (size > 0)
+            crc = crc32(crc, data, static_cast<uInt>(size));
+        std::vector<std::uint8_t> tail;
+        PutBigEndian(tail, static_cast<std::uint32_t>(crc));
+        std::FILE* file = Out->Handle();
+        return std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
+               (size == 0 || std::fwrite(data, 1, size, file) == size) &&
+               std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
+    }
+
+    // Hands the rows gathered so far to a thread of their own.
+    void Submit(bool last)
+    {
+        Compressing.push_back(
+            std::async(std::launch::async, [rows = std::move(Rows), last] { return Deflate(rows, last); }));
+        Rows = {};
+    }
+
+    // Writes the oldest segment as an IDAT chunk once compressed, the zlib
+    // header before the first and the combined checksum after the last.
+    bool WriteOldest(bool last)
+    {
+        Segment segment = Compressing.front().get();
+        Compressing.pop_front();
+        std::vector<std::uint8_t> data;
+        data.reserve(segment.Deflated.size() + 6);
+        if (FirstData)
+            data.insert(data.end(), kZlibHeader, kZlibHeader + 2);
+        FirstData = false;
+        data.insert(data.end(), segment.Deflated.begin(), segment.Deflated.end());
+        Adler = adler32_combine(Adler, segment.Adler, static_cast<z_off_t>(segment.RawBytes));
+        if (last)
+            PutBigEndian(data, static_cast<std::uint32_t>(Adler));
+        return Chunk("IDAT", data.data(), data.size());
     }
 };
 
@@ -84,11 +170,11 @@ PngRowWriter::PngRowWriter(const String& path, int width, int height, bool alpha
     }
     try {
         s.Out = std::make_unique<ReplacingFile>(std::filesystem::path(ToUtf8(ForwardSlashes(path))));
-        s.Width = static_cast<png_uint_32>(width);
-        s.Height = static_cast<png_uint_32>(height);
+        s.Width = static_cast<std::uint32_t>(width);
+        s.Height = static_cast<std::uint32_t>(height);
         s.Alpha = alpha;
-        if (!alpha)
-            s.Rgb.resize(static_cast<std::size_t>(width) * 3);
+        const std::size_t stride = 1 + static_cast<std::size_t>(width) * (alpha ? 4 : 3);
+        s.SegmentRows = std::max<std::size_t>(1, kSegmentBytes / stride);
     } catch (...) {
         s.Fail("out of memory");
         return;
@@ -97,22 +183,14 @@ PngRowWriter::PngRowWriter(const String& path, int width, int height, bool alpha
         s.Fail("cannot create a file in the folder of " + s.Out->Target().string());
         return;
     }
-    s.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-    if (s.Png)
-        s.Info = png_create_info_struct(s.Png);
-    if (!s.Png || !s.Info) {
-        s.Fail("out of memory");
-        return;
-    }
-    const bool started = s.Guarded([&s] {
-        png_init_io(s.Png, s.Out->Handle());
-        png_set_compression_level(s.Png, kCompressionLevel);
-        png_set_filter(s.Png, PNG_FILTER_TYPE_BASE, kRowFilter);
-        png_set_IHDR(s.Png, s.Info, s.Width, s.Height, 8, s.Alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(s.Png, s.Info);
-    });
-    if (!started)
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    PutBigEndian(header, s.Width);
+    PutBigEndian(header, s.Height);
+    // 8 bits a sample, RGBA or RGB, deflate, adaptive filtering, no interlace.
+    header.insert(header.end(), {8, static_cast<std::uint8_t>(alpha ? 6 : 2), 0, 0, 0});
+    if (std::fwrite(kSignature, 1, sizeof kSignature, s.Out->Handle()) != sizeof kSignature ||
+        !s.Chunk("IHDR", header.data(), header.size()))
         s.Fail("cannot write " + s.Out->Temporary().string());
 }
 
@@ -141,17 +219,29 @@ bool PngRowWriter::WriteRow(std::span<const std::uint8_t> rgba)
         s.Fail("a row shorter than the picture's width");
         return false;
     }
-    const std::uint8_t* row = rgba.data();
-    if (!s.Alpha) {
-        for (std::size_t x = 0; x < s.Width; ++x)
-            std::copy_n(rgba.data() + x * 4, 3, s.Rgb.data() + x * 3);
-        row = s.Rgb.data();
-    }
-    if (!s.Guarded([&s, row] { png_write_row(s.Png, row); })) {
-        s.Fail("cannot write " + s.Out->Temporary().string() + " (is the disk full?)");
+    try {
+        s.Rows.push_back(kNoFilter);
+        if (s.Alpha) {
+            s.Rows.insert(s.Rows.end(), rgba.begin(), rgba.begin() + static_cast<std::ptrdiff_t>(s.Width) * 4);
+        } else {
+            for (std::size_t x = 0; x < s.Width; ++x)
+                s.Rows.insert(s.Rows.end(), rgba.begin() + static_cast<std::ptrdiff_t>(x * 4),
+                              rgba.begin() + static_cast<std::ptrdiff_t>(x * 4 + 3));
+        }
+        ++s.RowsWritten;
+        const bool last = s.RowsWritten == s.Height;
+        if (last || s.RowsWritten % s.SegmentRows == 0) {
+            s.Submit(last);
+            while (s.Compressing.size() >= (last ? 1 : kInFlight))
+                if (!s.WriteOldest(last && s.Compressing.size() == 1)) {
+                    s.Fail("cannot write " + s.Out->Temporary().string() + " (is the disk full?)");
+                    return false;
+                }
+        }
+    } catch (const std::exception&) {
+        s.Fail("out of memory");
         return false;
     }
-    ++s.RowsWritten;
     return true;
 }
 
@@ -164,7 +254,7 @@ bool PngRowWriter::Finish()
         s.Fail("rows missing");
         return false;
     }
-    if (!s.Guarded([&s] { png_write_end(s.Png, nullptr); })) {
+    if (!s.Chunk("IEND", nullptr, 0)) {
         s.Fail("cannot write " + s.Out->Temporary().string());
         return false;
     }

@@ -1,6 +1,8 @@
 // Writes a PNG file one row at a time, for pictures too large to hold whole.
 //
-// Memory stays at about one row whatever the picture's height. The file
+// Memory stays at a few MiB whatever the picture's height: rows are
+// gathered into segments of about 1 MiB, each deflated on a thread of its
+// own while the next rows come, so a large picture compresses on every core. The file
 // appears only when it is complete: rows go to a temporary file beside the
 // target, which Finish renames into place. A writer that fails, or that is
 // destroyed before Finish, removes its temporary file and leaves whatever

@@ -61,6 +61,29 @@ TEST(PngRowWriter, WritesRowsThatReadBack)
     EXPECT_EQ(Names(dir.Path()).size(), 2u);
 }
 
+// A picture large enough to be deflated in several segments on several
+// threads: the joined stream and its checksum decode to every row.
+TEST(PngRowWriter, APictureDeflatedInSegmentsReadsBack)
+{
+    test::TempDir dir;
+    const std::string path = dir.File("large.png");
+    constexpr int kWidth = 700;
+    constexpr int kHeight = 1500;  // 4 MiB of rows: several segments
+    PngRowWriter writer(FromUtf8(path), kWidth, kHeight, true);
+    for (int y = 0; y < kHeight; ++y)
+        ASSERT_TRUE(writer.WriteRow(Row(kWidth, y)));
+    ASSERT_TRUE(writer.Finish()) << writer.Error();
+    const auto decoded = DecodePngBytes(test::ReadFileBytes(path));
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->Height, kHeight);
+    std::vector<std::uint8_t> expected;
+    for (int y = 0; y < kHeight; ++y) {
+        const std::vector<std::uint8_t> row = Row(kWidth, y);
+        expected.insert(expected.end(), row.begin(), row.end());
+    }
+    EXPECT_TRUE(decoded->Rgba == expected);
+}
+
 // A picture that does not complete leaves the file that was there, and no
 // temporary file beside it.
 TEST(PngRowWriter, AnIncompletePictureLeavesNoFile)
