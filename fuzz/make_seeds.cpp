@@ -218,6 +218,14 @@ std::vector<std::pair<std::string, Bytes>> ImportSeeds()
         {"infinite.tmj",
          text(
              R"({"type":"map","orientation":"orthogonal","infinite":true,"width":2,"height":2,"tilewidth":16,"tileheight":16,"tilesets":[{"firstgid":1,"name":"t","tilewidth":16,"tileheight":16,"image":"tiles.png"}],"layers":[{"type":"tilelayer","encoding":"base64","compression":"zstd","chunks":[{"x":0,"y":0,"width":1,"height":1,"data":"KLUv/QRYIQAAAQAAAFFTyx8="}]}]})")},
+        {"isometric.tmx",
+         text(
+             R"(<?xml version="1.0"?><map orientation="isometric" width="2" height="3" tilewidth="32" tileheight="16">)" +
+             tileset +
+             R"(<layer name="a" width="2" height="3"><data encoding="csv">1,2,3,0,4,1</data></layer><objectgroup><object id="1" gid="2" x="16" y="20" width="16" height="16"/></objectgroup></map>)")},
+        {"hexagonal.tmj",
+         text(
+             R"({"type":"map","orientation":"hexagonal","staggeraxis":"x","staggerindex":"even","hexsidelength":6,"width":3,"height":2,"tilewidth":16,"tileheight":16,"tilesets":[{"firstgid":1,"name":"t","tilewidth":16,"tileheight":16,"image":"tiles.png","objectalignment":"center"}],"layers":[{"type":"tilelayer","name":"a","width":3,"height":2,"data":[1,2,3,4,0,2]},{"type":"objectgroup","objects":[{"gid":1,"x":5,"y":9,"width":16,"height":16}]}]})")},
     };
 }
 
