@@ -4,9 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <type_traits>
 
@@ -51,8 +53,15 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path)
 
 }  // namespace
 
-ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath)
+ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath,
+                         const ExportTileWalk& tiles)
 {
+    const ExportTileWalk walk = tiles ? tiles : [&level](const ExportTileVisit& visit) {
+        for (const Ref<Object>& entry : level.GetTiles()->Entries())
+            if (const TRKTile* tile = As<TRKTile>(entry))
+                visit(*tile);
+        return true;
+    };
     ExportResult result;
     TiledMap& map = result.Map;
     const TRKMapDimensions& dimensions = *level.GetDimensions();
@@ -119,33 +128,64 @@ ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pict
         tilesets.emplace(tileset->Id, out);
     }
 
-    // Tiles by layer, in list order.
-    std::map<std::int32_t, std::vector<const TRKTile*>> byLayer;
+    // Which tiles Tiled can show, and on which layers: one walk, counting the
+    // rest. The layers are then stacked one at a time, each from a walk of
+    // its own tiles in list order.
+    enum class Fate { Kept, Unseen, Unknown, Unscaled };
+    const auto fate = [&](const TRKTile& tile) {
+        if (tile.Layer < 0 || tile.Layer >= dimensions.LayerCount)
+            return Fate::Unseen;
+        const auto found = tilesets.find(tile.TilesetId);
+        if (found == tilesets.end() || tile.Frame < 0 || tile.Frame >= found->second.FrameCount)
+            return Fate::Unknown;
+        if (!std::isfinite(tile.ScaleX) || !std::isfinite(tile.ScaleY) || tile.ScaleX == 0 || tile.ScaleY == 0)
+            return Fate::Unscaled;
+        return Fate::Kept;
+    };
+    std::set<std::int32_t> keptLayers;
     std::int64_t unknown = 0, unseen = 0, unscaled = 0;
-    for (const Ref<Object>& entry : level.GetTiles()->Entries()) {
-        const TRKTile* tile = As<TRKTile>(entry);
-        if (!tile)
-            continue;
-        if (tile->Layer < 0 || tile->Layer >= dimensions.LayerCount) {
+    // A walk hands each tile on and lets nothing escape the parse beneath
+    // it: what a visit throws is kept and thrown once the walk is over.
+    const auto walked = [&walk](const ExportTileVisit& visit) {
+        std::exception_ptr failure;
+        const bool complete = walk([&](const TRKTile& tile) {
+            if (failure)
+                return;
+            try {
+                visit(tile);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        if (failure)
+            std::rethrow_exception(failure);
+        if (!complete)
+            throw TiledError("the map's tiles could not be read again: the file changed while it was exported");
+    };
+    walked([&](const TRKTile& tile) {
+        switch (fate(tile)) {
+        case Fate::Kept:
+            keptLayers.insert(tile.Layer);
+            break;
+        case Fate::Unseen:
             ++unseen;
-            continue;
-        }
-        const auto found = tilesets.find(tile->TilesetId);
-        if (found == tilesets.end() || tile->Frame < 0 || tile->Frame >= found->second.FrameCount) {
+            break;
+        case Fate::Unknown:
             ++unknown;
-            continue;
-        }
-        if (!std::isfinite(tile->ScaleX) || !std::isfinite(tile->ScaleY) || tile->ScaleX == 0 || tile->ScaleY == 0) {
+            break;
+        case Fate::Unscaled:
             ++unscaled;
-            continue;
+            break;
         }
-        byLayer[tile->Layer].push_back(tile);
-    }
+    });
 
     std::int64_t cellBudget = kMaxMapCells;
-    for (const auto& [number, tiles] : byLayer) {
+    for (const std::int32_t number : keptLayers) {
         LayerStack stack(map.Width, map.Height, map.TileWidth, map.TileHeight, cellBudget);
-        for (const TRKTile* tile : tiles) {
+        walked([&](const TRKTile& kept) {
+            if (kept.Layer != number || fate(kept) != Fate::Kept)
+                return;
+            const TRKTile* tile = &kept;
             const TilesetOut& tileset = tilesets.at(tile->TilesetId);
             const std::uint32_t gid = tileset.FirstGid + static_cast<std::uint32_t>(tile->Frame);
             const bool onGrid = tile->ScaleX == 1.0f && tile->ScaleY == 1.0f && tileset.FrameWidth == map.TileWidth &&
@@ -157,7 +197,7 @@ ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pict
                                 !std::signbit(tile->PropG) && !std::signbit(tile->PropH);
             if (onGrid) {
                 stack.AddTile(tile->X / map.TileWidth, tile->Y / map.TileHeight, gid);
-                continue;
+                return;
             }
             const double width = tileset.FrameWidth * std::abs(static_cast<double>(tile->ScaleX));
             const double height = tileset.FrameHeight * std::abs(static_cast<double>(tile->ScaleY));
@@ -186,7 +226,7 @@ ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pict
             add("PropG", tile->PropG);
             add("PropH", tile->PropH);
             stack.AddObject(std::move(object), left, top, left + width, top + height);
-        }
+        });
         int tileLayers = 0, objectLayers = 0;
         for (StackedLayer& out : stack.Layers()) {
             TiledLayer layer;
@@ -221,9 +261,9 @@ ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pict
 }
 
 ExportResult ExportTiledMap(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath,
-                            const std::string& data)
+                            const std::string& data, const ExportTileWalk& tiles)
 {
-    ExportResult result = ExportLevel(level, pictures, outPath);
+    ExportResult result = ExportLevel(level, pictures, outPath, tiles);
     const bool xml = HasExtension(outPath, ".tmx");
     const std::string text = xml ? WriteTmx(result.Map, data) : WriteTmj(result.Map, data);
     const std::filesystem::path folder = std::filesystem::path(outPath).parent_path();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,19 @@ struct ExportResult {
 // outPath names the map to be written (its stem names the copied pictures).
 // Throws TiledError: an unreadable picture, a grid too large for a layer,
 // tiles stacked deeper than the cells a Tiled map may hold.
-ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath);
+//
+// The tiles are the level's own list, or with tiles given, those that walk
+// hands on in list order (the level's list is then not used): a map streamed
+// from its file, walked once to sort the tiles out and once per layer that
+// keeps any, so that no record per tile is held.
+using ExportTileVisit = std::function<void(const TRKTile& tile)>;
+using ExportTileWalk = std::function<bool(const ExportTileVisit& visit)>;
+ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath,
+                         const ExportTileWalk& tiles = {});
 
 // ExportLevel, then the map (TMX for .tmx, TMJ for .tmj and .json) and the
 // pictures written; data as WriteTmx takes it.
 ExportResult ExportTiledMap(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath,
-                            const std::string& data);
+                            const std::string& data, const ExportTileWalk& tiles = {});
 
 }  // namespace kzm::interop

@@ -10,9 +10,9 @@
 
 #include "interop/TiledExport.h"
 #include "interop/TiledMap.h"
-#include "mapdata/TKZMReader.h"
 #include "tools/Command.h"
 #include "tools/Options.h"
+#include "tools/StreamedMap.h"
 
 namespace kzm::tool {
 
@@ -27,9 +27,10 @@ struct ExportOptions {
 
 int Export(const ExportOptions& options)
 {
-    Ref<TRespReadKZM> read = TKZMReader::Read(FromUtf8(options.Map));
-    if (read->GetErrored()) {
-        ReportFailure("kzm export", options.Map, *read);
+    // Streamed: the tiles are walked from the file, never held as records.
+    const StreamedMap map(options.Map);
+    if (map.Errored()) {
+        ReportFailure("kzm export", options.Map, map.Outcome());
         return 1;
     }
     std::vector<interop::ExportPicture> pictures;
@@ -39,7 +40,8 @@ int Export(const ExportOptions& options)
         pictures.push_back({image->Id, image->Path});
     try {
         const interop::ExportResult result =
-            interop::ExportTiledMap(*read->GetLevel(), pictures, options.Out, options.Data);
+            interop::ExportTiledMap(map.Level(), pictures, options.Out, options.Data,
+                                    [&map](const interop::ExportTileVisit& visit) { return map.Walk(visit); });
         for (const std::string& line : result.Skipped)
             std::cerr << "kzm export: " << line << '\n';
         std::size_t objects = 0, tileLayers = 0;

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "image/Image.h"
+#include "interop/TiledExport.h"
 #include "interop/TiledMap.h"
+#include "interop/TiledWrite.h"
 #include "mapdata/KzmWriter.h"
 #include "mapdata/TKZMReader.h"
 #include "tests/interop/InteropSupport.h"
@@ -147,6 +149,32 @@ TEST_P(ExportRandomMap, TiledDrawsItAsTheEngineAndARoundTripKeepsEverything)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ExportRandomMap, ::testing::Values(1u, 2u, 3u));
+
+// kzm export streams the map: its tiles walked from the file instead of
+// listed make the very same Tiled map, and a walk that fails is an error.
+TEST(ExportWalkedTiles, MakeTheMapTheListedOnesMake)
+{
+    TempDir dir;
+    dir.Write("resource0.png", MaskedTileset());
+    const std::vector<interop::ExportPicture> pictures{{0, dir.File("resource0.png")}};
+    const std::string out = dir.File("out.tmx");
+    for (unsigned seed : {1u, 2u, 3u}) {
+        const Ref<TRKLevel> level = RandomLevel(seed);
+        TRKLevel header;
+        header.SetContents(level->Dimensions, level->Tilesets, std::make_shared<ObjectList>());
+        const auto walk = [&level](const interop::ExportTileVisit& visit) {
+            for (const Ref<Object>& entry : level->Tiles->Entries())
+                visit(*As<TRKTile>(entry));
+            return true;
+        };
+        const interop::ExportResult listed = interop::ExportLevel(*level, pictures, out);
+        const interop::ExportResult walked = interop::ExportLevel(header, pictures, out, walk);
+        EXPECT_EQ(interop::WriteTmx(walked.Map, "csv"), interop::WriteTmx(listed.Map, "csv")) << seed;
+        EXPECT_EQ(walked.Skipped, listed.Skipped) << seed;
+    }
+    const auto failing = [](const interop::ExportTileVisit&) { return false; };
+    EXPECT_THROW(interop::ExportLevel(*RandomLevel(1), pictures, out, failing), interop::TiledError);
+}
 
 TEST(ExportSampleWorld, TiledOpensItAndDrawsItAsTheEngine)
 {
