@@ -174,6 +174,15 @@ std::vector<Case> Cases()
      "data":[0,0,0,0,0,7,7,0,0,0,0,0]},
     {"type":"objectgroup","name":"o","draworder":"index","visible":true,"opacity":1,"objects":[
       {"id":1,"gid":3221225474,"x":20,"y":44,"width":16,"height":16,"rotation":0,"visible":true}]}]}]})"});
+    // Layer and tile offsets move an isometric map's tiles in screen pixels.
+    cases.push_back({"IsometricOffsets", "m.tmx",
+                     R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="isometric" renderorder="right-down" width="4" height="3" tilewidth="24" tileheight="12">
+ <tileset firstgid="1" name="big" tilewidth="24" tileheight="40" tilecount="2" columns="2">
+  <tileoffset x="3" y="-5"/><image source="big.png" width="48" height="40"/></tileset>
+ )" + Csv(R"(name="a" width="4" height="3")", "1,2,1,2,2,1,2,1,1,2,2,1") +
+                         Csv(R"(name="b" width="4" height="3" offsetx="6" offsety="4")", "0,2,0,1,0,0,2,0,1,0,0,2") +
+                         "</map>"});
     // The stagger of a hexagonal map read from JSON: an even index on the x
     // axis shifts the first column down.
     cases.push_back({"HexagonalJson", "m.tmj", R"({"type":"map","orientation":"hexagonal","renderorder":"right-down",
