@@ -1,6 +1,7 @@
-// The PNG loader on arbitrary bytes, whole and cut into frames of fuzzed
-// sizes, and the tileset that cuts it: no crash, no read outside a buffer, no
-// leak, and every image that comes back is as large as it says.
+// The picture loaders on arbitrary bytes: the file loaders (PNG only) whole
+// and cut into frames of fuzzed sizes, the tileset that cuts with them, and
+// the decoding entry point of every format: no crash, no read outside a
+// buffer, no leak, and every image that comes back is as large as it says.
 //
 // Input: 7 bytes of parameters, then the file.
 //   0-1  frame width, 16-bit little-endian signed; 0x7FFF stands for
@@ -89,5 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tileset.SetImage(name);
     if (const kzm::Ref<kzm::Image> image = tileset.GetImage())
         CheckImage(*image);
+
+    // Every format, as the importer decodes a map's pictures.
+    if (const kzm::Ref<kzm::Image> image = kzm::DecodeImage({data + (size - fileSize), fileSize}, flags)) {
+        if (image->FrameCount != 1)
+            __builtin_trap();
+        CheckImage(*image);
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Writes the seed corpora of the fuzz targets, made by our own writer and PNG
 // encoder: kzm-fuzz-seeds DIR writes DIR/<target>/<seed> files.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +10,9 @@
 
 #include "fuzz/ReaderAgreement.h"
 #include "image/Image.h"
+#include "interop/LayerData.h"
 #include "mapdata/KzmWriter.h"
+#include "tests/support/PictureWriter.h"
 
 namespace {
 
@@ -75,6 +78,31 @@ Bytes PngInput(std::int16_t frameWidth, std::int16_t frameHeight, std::uint8_t f
     return input;
 }
 
+// RGBA with few colours (levels of each channel), for formats with palettes.
+Bytes Pixels(int width, int height, int levels)
+{
+    Bytes rgba(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        const auto pixel = static_cast<int>(i / 4);
+        rgba[i] = static_cast<std::uint8_t>(pixel % levels * 255 / std::max(levels - 1, 1));
+        rgba[i + 1] = static_cast<std::uint8_t>(pixel / 3 % levels * 255 / std::max(levels - 1, 1));
+        rgba[i + 2] = 90;
+        rgba[i + 3] = pixel % 11 == 0 ? 0 : 255;
+    }
+    return rgba;
+}
+
+// A map of one tile of a tileset whose picture it holds, and an image layer
+// of the same picture.
+std::string Embedded(const std::string& format, const Bytes& file)
+{
+    const std::string image = R"(<image format=")" + format + R"("><data encoding="base64">)" +
+                              kzm::interop::EncodeBase64(file) + "</data></image>";
+    return R"(<tileset firstgid="100" name="e" tilewidth="16" tileheight="16">)" + image +
+           R"(</tileset><layer name="a" width="2" height="2"><data encoding="csv">100,0,0,100</data></layer><imagelayer>)" +
+           image + "</imagelayer>";
+}
+
 std::vector<std::pair<std::string, Bytes>> PngSeeds()
 {
     const Bytes rgb = Picture(64, 48, false);
@@ -95,6 +123,14 @@ std::vector<std::pair<std::string, Bytes>> PngSeeds()
         {"truncated", PngInput(16, 16, 0, 255, true, cut)},
         {"bad-crc", PngInput(16, 16, 0, 255, true, badCrc)},
         {"zero-bytes", PngInput(16, 16, 0, 255, true, {})},
+        // The other formats, which the decoding entry point reads.
+        {"jpeg", PngInput(16, 16, 0, 255, true, kzm::test::WriteJpeg(20, 12, Pixels(20, 12, 255), 80))},
+        {"jpeg-progressive",
+         PngInput(16, 16, 0, 255, true, kzm::test::WriteJpeg(20, 12, Pixels(20, 12, 255), 50, true))},
+        {"gif", PngInput(16, 16, 0, 255, true, kzm::test::WriteGif(20, 12, Pixels(20, 12, 3)))},
+        {"webp-lossless", PngInput(16, 16, 0, 255, true, kzm::test::WriteWebp(20, 12, Pixels(20, 12, 255), true))},
+        {"webp-lossy", PngInput(16, 16, 0, 255, false, kzm::test::WriteWebp(20, 12, Pixels(20, 12, 255), false))},
+        {"bmp", PngInput(16, 16, 0, 255, true, kzm::test::WriteBmp(20, 12, Pixels(20, 12, 255)))},
     };
 }
 
@@ -184,7 +220,8 @@ std::vector<std::pair<std::string, Bytes>> DrawSeeds()
 }
 
 // Small Tiled maps for the importer: each encoding, groups, objects, an
-// infinite map. They name "tiles.png", which the target writes beside them.
+// infinite map, a picture in each format. They name "tiles.png", which the
+// target writes beside them.
 std::vector<std::pair<std::string, Bytes>> ImportSeeds()
 {
     const std::string tileset =
@@ -215,6 +252,12 @@ std::vector<std::pair<std::string, Bytes>> ImportSeeds()
         {"map.tmj",
          text(
              R"({"type":"map","orientation":"orthogonal","width":2,"height":2,"tilewidth":16,"tileheight":16,"tilesets":[{"firstgid":1,"name":"t","tilewidth":16,"tileheight":16,"image":"tiles.png","tiles":[{"id":0,"animation":[{"tileid":1,"duration":10}]}]}],"layers":[{"type":"tilelayer","name":"a","width":2,"height":2,"data":[1,2,3,4]},{"type":"group","layers":[{"type":"objectgroup","objects":[{"gid":2,"x":3,"y":30,"width":16,"height":16}]}]}]})")},
+        // A picture in each format, embedded: the fuzzer reaches every decoder.
+        {"embedded-png.tmx", tmx("", Embedded("png", kzm::EncodePng(16, 16, Pixels(16, 16, 255), true)))},
+        {"embedded-jpeg.tmx", tmx("", Embedded("jpg", kzm::test::WriteJpeg(16, 16, Pixels(16, 16, 255), 70)))},
+        {"embedded-gif.tmx", tmx("", Embedded("gif", kzm::test::WriteGif(16, 16, Pixels(16, 16, 3))))},
+        {"embedded-webp.tmx", tmx("", Embedded("webp", kzm::test::WriteWebp(16, 16, Pixels(16, 16, 255), true)))},
+        {"embedded-bmp.tmx", tmx("", Embedded("bmp", kzm::test::WriteBmp(16, 16, Pixels(16, 16, 255))))},
         {"infinite.tmj",
          text(
              R"({"type":"map","orientation":"orthogonal","infinite":true,"width":2,"height":2,"tilewidth":16,"tileheight":16,"tilesets":[{"firstgid":1,"name":"t","tilewidth":16,"tileheight":16,"image":"tiles.png"}],"layers":[{"type":"tilelayer","encoding":"base64","compression":"zstd","chunks":[{"x":0,"y":0,"width":1,"height":1,"data":"KLUv/QRYIQAAAQAAAFFTyx8="}]}]})")},

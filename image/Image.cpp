@@ -9,6 +9,7 @@
 
 #include "core/ReplacingFile.h"
 #include "core/Stream.h"
+#include "image/internal/PictureCodecs.h"
 #include "image/internal/PngCodec.h"
 
 namespace kzm {
@@ -18,7 +19,7 @@ namespace {
 // Black, which the decoder marked with alpha 0, takes the average colour of
 // its non-black neighbours; see kImageMasked. Works on the whole picture,
 // before cutting.
-void ColourMaskedPixels(DecodedPng& picture)
+void ColourMaskedPixels(DecodedPicture& picture)
 {
     const int width = picture.Width;
     const int height = picture.Height;
@@ -53,17 +54,18 @@ void ColourMaskedPixels(DecodedPng& picture)
     }
 }
 
-std::optional<DecodedPng> DecodeWithFlags(std::span<const std::uint8_t> png, int flags)
+std::optional<DecodedPicture> DecodeWithFlags(std::span<const std::uint8_t> bytes, int flags)
 {
     const bool masked = (flags & kImageMasked) != 0;
-    std::optional<DecodedPng> picture = DecodePngBytes(png, masked);
+    std::optional<DecodedPicture> picture = DecodePictureBytes(bytes, masked);
     if (picture && masked && !picture->HasAlpha)
         ColourMaskedPixels(*picture);
     return picture;
 }
 
-// The whole file in memory, or nothing when it cannot be opened or is larger
-// than the loader accepts.
+// The whole file in memory, or nothing when it cannot be opened, is larger
+// than the loader accepts or is not a PNG (the test bed's tileset picture is
+// one).
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const String& path)
 {
     Ref<Stream> file = OpenFileForReading(path);
@@ -75,15 +77,17 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const String& path)
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     bytes.resize(file->ReadBytes(bytes.data(), bytes.size()));
     file->Close();
+    if (std::strcmp(PictureFormatOf(bytes), "PNG") != 0)
+        return std::nullopt;
     return bytes;
 }
 
 }  // namespace
 
-Ref<Image> DecodeImage(std::span<const std::uint8_t> png, int flags)
+Ref<Image> DecodeImage(std::span<const std::uint8_t> bytes, int flags)
 {
     try {
-        std::optional<DecodedPng> picture = DecodeWithFlags(png, flags);
+        std::optional<DecodedPicture> picture = DecodeWithFlags(bytes, flags);
         if (!picture)
             return nullptr;
         auto image = std::make_shared<Image>();
@@ -101,13 +105,13 @@ Ref<Image> DecodeImage(std::span<const std::uint8_t> png, int flags)
     }
 }
 
-Ref<Image> DecodeImageStrip(std::span<const std::uint8_t> png, int frameWidth, int frameHeight, int firstFrame,
+Ref<Image> DecodeImageStrip(std::span<const std::uint8_t> bytes, int frameWidth, int frameHeight, int firstFrame,
                             int count, int flags)
 {
     try {
         if (frameWidth <= 0 || frameHeight <= 0 || firstFrame < 0 || count < 0)
             return nullptr;
-        std::optional<DecodedPng> picture = DecodeWithFlags(png, flags);
+        std::optional<DecodedPicture> picture = DecodeWithFlags(bytes, flags);
         if (!picture)
             return nullptr;
         const std::int64_t columns = picture->Width / frameWidth;

@@ -3,7 +3,7 @@
 // An image holds its pixels only; textures are the display's business and
 // are made on the first draw, so a tileset can load its image with no display
 // open. Loading reports failure as no image: a missing file, a file that is
-// not a decodable PNG, one larger than the loader accepts, or a strip that
+// not a decodable picture, one larger than the loader accepts, or a strip that
 // asks for more frames than the picture has whole cells. Memory running out
 // is no fault of the file: the loaders throw std::bad_alloc for it, so that
 // the tileset's guard can report it.
@@ -64,6 +64,22 @@ public:
     mutable Ref<Object> DisplayCache;
 };
 
+// The formats DecodeImage reads: PNG through libpng, JPEG through
+// libjpeg-turbo, GIF (its first frame) through giflib, BMP through stb_image,
+// WebP (still pictures) through libwebp. Every one is held to the same
+// bounds: the size is checked from the header before the pixels are
+// allocated.
+inline constexpr const char* kReadableFormats[] = {"PNG", "JPEG", "GIF", "BMP", "WebP"};
+// The format the bytes start like: one of kReadableFormats, a format known
+// by name but read by no decoder here ("TIFF", "SVG", "JPEG 2000", "PNM"...),
+// or "" when none is recognised.
+const char* PictureFormatOf(std::span<const std::uint8_t> bytes);
+bool IsReadableFormat(const char* format);
+
+// The file loaders read PNG only: the test bed's tileset picture is a PNG,
+// and a file in another format gives no image, as any other undecodable
+// file does. DecodeImage and DecodeImageStrip read every readable format.
+//
 // The whole picture as one frame: FrameWidth and FrameHeight are its size,
 // FrameCount 1. Backslashes in the path count as forward slashes; files over
 // kMaxImageFileBytes are refused before they are read.
@@ -77,9 +93,12 @@ Ref<Image> LoadImageFile(const String& path, int flags);
 // or firstFrame + count exceeds the number of whole cells.
 Ref<Image> LoadImageStrip(const String& path, int frameWidth, int frameHeight, int firstFrame, int count, int flags);
 
-// The same from bytes in memory (what the file functions do after reading).
-Ref<Image> DecodeImage(std::span<const std::uint8_t> png, int flags);
-Ref<Image> DecodeImageStrip(std::span<const std::uint8_t> png, int frameWidth, int frameHeight, int firstFrame,
+// The same from bytes in memory (what the file functions do after reading),
+// in any readable format: the one entry point through which every picture is
+// decoded. Masking treats every format alike: a picture with transparency of
+// its own (alpha, a transparent colour or palette entry) keeps it.
+Ref<Image> DecodeImage(std::span<const std::uint8_t> bytes, int flags);
+Ref<Image> DecodeImageStrip(std::span<const std::uint8_t> bytes, int frameWidth, int frameHeight, int firstFrame,
                             int count, int flags);
 
 // Encodes 8-bit RGBA pixels (width x height, top row first) as a PNG. With

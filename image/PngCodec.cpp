@@ -252,15 +252,6 @@ void ReadRows(png_structp png, void* context)
     png_read_end(png, nullptr);
 }
 
-// Samples of 8 bits or fewer expand to 8 without changing 0, so the
-// decoded black is the stored black.
-void MarkNarrowBlack(DecodedPng& picture)
-{
-    std::uint8_t* rgba = picture.Rgba.data();
-    for (std::size_t i = 0; i < picture.Rgba.size(); i += 4)
-        rgba[i + 3] = (rgba[i] | rgba[i + 1] | rgba[i + 2]) == 0 ? 0 : 255;
-}
-
 struct VectorWriter {
     std::vector<std::uint8_t>* Out;
 };
@@ -304,7 +295,7 @@ void WriteAll(png_structp png, void* context)
 
 }  // namespace
 
-std::optional<DecodedPng> DecodePngBytes(std::span<const std::uint8_t> bytes, bool markBlack)
+std::optional<DecodedPicture> DecodePngBytes(std::span<const std::uint8_t> bytes, bool markBlack)
 {
     try {
         if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
@@ -324,7 +315,7 @@ std::optional<DecodedPng> DecodePngBytes(std::span<const std::uint8_t> bytes, bo
         if (header.RowBytes != static_cast<std::size_t>(header.Width) * (header.Wide ? 6 : 4))
             return std::nullopt;
 
-        DecodedPng picture;
+        DecodedPicture picture;
         picture.Width = static_cast<int>(header.Width);
         picture.Height = static_cast<int>(header.Height);
         picture.HasAlpha = header.HasAlpha;
@@ -338,8 +329,9 @@ std::optional<DecodedPng> DecodePngBytes(std::span<const std::uint8_t> bytes, bo
                        markBlack && !header.HasAlpha};
         if (!session.Check(RunGuarded(session.Png, ReadRows, &rows)))
             return std::nullopt;
+        // Samples of 8 bits or fewer expand to 8 without changing 0.
         if (rows.MarkBlack && !header.Wide)
-            MarkNarrowBlack(picture);
+            MarkBlack(picture);
         return picture;
     } catch (const std::bad_alloc&) {
         throw;

@@ -9,20 +9,13 @@
 #include <span>
 #include <vector>
 
+#include "image/internal/PictureCodecs.h"
+
 namespace kzm {
 
-struct DecodedPng {
-    int Width = 0;
-    int Height = 0;
-    // The file had an alpha channel of its own: colour type grey+alpha or
-    // RGBA, or a tRNS chunk (which makes one colour or palette entries
-    // transparent). Such pictures are never black-masked.
-    bool HasAlpha = false;
-    // Width x Height pixels, RGBA 8 bits a channel, top row first. Pictures
-    // without alpha come with alpha 255 everywhere, unless marked (below).
-    std::vector<std::uint8_t> Rgba;
-};
-
+// HasAlpha is set for colour type grey+alpha or RGBA, or a tRNS chunk
+// (which makes one colour or palette entries transparent).
+//
 // Any colour type, bit depth and interlacing decodes to 8-bit RGBA: palettes
 // and tRNS are expanded, grey is spread over R, G and B, 16-bit samples are
 // scaled (rounded) to 8. Gamma and colour-space chunks are ignored: tiles are
@@ -38,7 +31,7 @@ struct DecodedPng {
 // than kMaxImageSide in either direction or kMaxImagePixels in all is refused
 // before the pixel buffer is allocated. Memory running out, in libpng or
 // here, throws std::bad_alloc: it says nothing about the file.
-std::optional<DecodedPng> DecodePngBytes(std::span<const std::uint8_t> bytes, bool markBlack = false);
+std::optional<DecodedPicture> DecodePngBytes(std::span<const std::uint8_t> bytes, bool markBlack = false);
 
 // Encodes 8-bit pixels as a non-interlaced PNG: channels is 3 (RGB) or 4
 // (RGBA), rows top first and packed (width x channels bytes each). Gives an
