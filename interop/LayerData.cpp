@@ -1,5 +1,6 @@
 #include "interop/LayerData.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -25,6 +26,22 @@ int Base64Value(char c)
     if (c == '/')
         return 63;
     return -1;
+}
+
+TiledError TooLarge(const std::string& where, const DataKind& kind, std::size_t maxBytes,
+                    const char* verb = "holds more than")
+{
+    return TiledError(where + ": the " + kind.Name + " " + verb + " the " + std::to_string(maxBytes) + " bytes " +
+                      kind.Bound);
+}
+
+// Where decompressed output starts: all of it when the bound is small, else
+// room for a typical ratio, grown by doubling as the stream asks for more.
+std::size_t FirstOutputSize(std::size_t inputBytes, std::size_t maxBytes)
+{
+    constexpr std::size_t kAtOnce = std::size_t{16} << 20;
+    const std::size_t guess = std::max(kAtOnce, inputBytes * 16);
+    return std::min(maxBytes, guess) + 1;
 }
 
 bool IsSpace(char c)
@@ -86,7 +103,8 @@ std::vector<std::uint32_t> ParseCsv(std::string_view text, std::size_t cells, co
 
 }  // namespace
 
-std::vector<std::uint8_t> DecodeBase64(std::string_view text, std::size_t maxBytes, const std::string& where)
+std::vector<std::uint8_t> DecodeBase64(std::string_view text, std::size_t maxBytes, const std::string& where,
+                                       const DataKind& kind)
 {
     std::vector<std::uint8_t> out;
     std::uint32_t bits = 0;
@@ -101,12 +119,11 @@ std::vector<std::uint8_t> DecodeBase64(std::string_view text, std::size_t maxByt
         }
         const int value = Base64Value(c);
         if (value < 0 || padded)
-            throw TiledError(where + ": the layer data is not valid base64");
+            throw TiledError(where + ": the " + kind.Name + " is not valid base64");
         bits = (bits << 6) | static_cast<std::uint32_t>(value);
         if (++count == 4) {
             if (out.size() + 3 > maxBytes)
-                throw TiledError(where + ": the layer data holds more than the " + std::to_string(maxBytes) +
-                                 " bytes its layer can use");
+                throw TooLarge(where, kind, maxBytes);
             out.push_back(static_cast<std::uint8_t>(bits >> 16));
             out.push_back(static_cast<std::uint8_t>(bits >> 8));
             out.push_back(static_cast<std::uint8_t>(bits));
@@ -115,11 +132,10 @@ std::vector<std::uint8_t> DecodeBase64(std::string_view text, std::size_t maxByt
         }
     }
     if (count == 1)
-        throw TiledError(where + ": the layer data is not valid base64");
+        throw TiledError(where + ": the " + kind.Name + " is not valid base64");
     if (count > 1) {
         if (out.size() + static_cast<std::size_t>(count - 1) > maxBytes)
-            throw TiledError(where + ": the layer data holds more than the " + std::to_string(maxBytes) +
-                             " bytes its layer can use");
+            throw TooLarge(where, kind, maxBytes);
         bits <<= 6 * (4 - count);
         out.push_back(static_cast<std::uint8_t>(bits >> 16));
         if (count == 3)
@@ -149,57 +165,69 @@ std::string EncodeBase64(const std::vector<std::uint8_t>& bytes)
 }
 
 std::vector<std::uint8_t> Inflate(const std::vector<std::uint8_t>& bytes, bool gzip, std::size_t maxBytes,
-                                  const std::string& where)
+                                  const std::string& where, const DataKind& kind)
 {
     z_stream stream{};
     if (inflateInit2(&stream, gzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK)
-        throw TiledError(where + ": cannot start inflating the layer data");
+        throw TiledError(where + ": cannot start inflating the " + kind.Name);
     // One byte more than allowed tells an exact fit from an overrun.
-    std::vector<std::uint8_t> out(maxBytes + 1);
+    std::vector<std::uint8_t> out(FirstOutputSize(bytes.size(), maxBytes));
     stream.next_in = const_cast<Bytef*>(bytes.data());
     stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int status = inflate(&stream, Z_FINISH);
-    const std::size_t produced = out.size() - stream.avail_out;
+    std::size_t produced = 0;
+    int status = Z_OK;
+    for (;;) {
+        stream.next_out = out.data() + produced;
+        stream.avail_out = static_cast<uInt>(out.size() - produced);
+        status = inflate(&stream, Z_NO_FLUSH);
+        produced = out.size() - stream.avail_out;
+        if (status != Z_OK || produced > maxBytes || stream.avail_out > 0)
+            break;  // the end, an error, an overrun, or input used up
+        out.resize(std::min(out.size() * 2, maxBytes + 1));
+    }
     const std::string message = stream.msg ? stream.msg : "";
     inflateEnd(&stream);
     if (produced > maxBytes)
-        throw TiledError(where + ": the compressed layer data inflates past the " + std::to_string(maxBytes) +
-                         " bytes its layer can hold");
+        throw TooLarge(where, kind, maxBytes, "inflates past");
     if (status != Z_STREAM_END)
-        throw TiledError(where + ": the " + std::string(gzip ? "gzip" : "zlib") +
-                         " layer data is damaged or cut short" + (message.empty() ? "" : " (" + message + ")"));
+        throw TiledError(where + ": the " + std::string(gzip ? "gzip " : "zlib ") + kind.Name +
+                         " is damaged or cut short" + (message.empty() ? "" : " (" + message + ")"));
     out.resize(produced);
     return out;
 }
 
 std::vector<std::uint8_t> ZstdDecompress(const std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
-                                         const std::string& where)
+                                         const std::string& where, const DataKind& kind)
 {
     ZSTD_DStream* stream = ZSTD_createDStream();
     if (!stream)
-        throw TiledError(where + ": cannot start decompressing the layer data");
-    std::vector<std::uint8_t> out(maxBytes + 1);
+        throw TiledError(where + ": cannot start decompressing the " + kind.Name);
+    std::vector<std::uint8_t> out(FirstOutputSize(bytes.size(), maxBytes));
     ZSTD_inBuffer in{bytes.data(), bytes.size(), 0};
     ZSTD_outBuffer output{out.data(), out.size(), 0};
     std::size_t status = 1;
     // Ends at the end of a frame, at an error, or when no progress is made
-    // (the input is used up, or the output is full).
+    // (the input is used up, or the output is full at its bound).
     while (status != 0) {
         const std::size_t before = in.pos + output.pos;
         status = ZSTD_decompressStream(stream, &output, &in);
-        if (ZSTD_isError(status) || in.pos + output.pos == before || output.pos == output.size)
+        if (ZSTD_isError(status) || output.pos > maxBytes)
             break;
+        if (output.pos == output.size) {
+            out.resize(std::min(out.size() * 2, maxBytes + 1));
+            output.dst = out.data();
+            output.size = out.size();
+        } else if (in.pos + output.pos == before) {
+            break;
+        }
     }
     ZSTD_freeDStream(stream);
     if (output.pos > maxBytes)
-        throw TiledError(where + ": the compressed layer data inflates past the " + std::to_string(maxBytes) +
-                         " bytes its layer can hold");
+        throw TooLarge(where, kind, maxBytes, "inflates past");
     if (ZSTD_isError(status))
-        throw TiledError(where + ": the zstd layer data is damaged (" + ZSTD_getErrorName(status) + ")");
+        throw TiledError(where + ": the zstd " + kind.Name + " is damaged (" + ZSTD_getErrorName(status) + ")");
     if (status != 0)
-        throw TiledError(where + ": the zstd layer data is cut short");
+        throw TiledError(where + ": the zstd " + kind.Name + " is cut short");
     out.resize(output.pos);
     return out;
 }
@@ -252,6 +280,19 @@ std::vector<std::uint32_t> DecodeLayerData(std::string_view text, const std::str
     if (compression == "zstd")
         return IdsFromBytes(ZstdDecompress(packed, expected, where), cells, where);
     throw TiledError(where + ": unknown layer data compression \"" + compression + "\"");
+}
+
+std::vector<std::uint8_t> DecodeEmbeddedPicture(std::string_view text, const std::string& compression,
+                                                std::size_t maxBytes, const std::string& where)
+{
+    if (compression.empty())
+        return DecodeBase64(text, maxBytes, where, kPictureData);
+    if (compression != "zlib" && compression != "gzip" && compression != "zstd")
+        throw TiledError(where + ": unknown compression \"" + compression + "\" of an embedded picture");
+    const std::vector<std::uint8_t> packed = DecodeBase64(text, maxBytes, where, kPictureData);
+    if (compression == "zstd")
+        return ZstdDecompress(packed, maxBytes, where, kPictureData);
+    return Inflate(packed, compression == "gzip", maxBytes, where, kPictureData);
 }
 
 }  // namespace kzm::interop

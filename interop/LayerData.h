@@ -20,13 +20,30 @@ namespace kzm::interop {
 std::vector<std::uint32_t> DecodeLayerData(std::string_view text, const std::string& encoding,
                                            const std::string& compression, std::size_t cells, const std::string& where);
 
-std::vector<std::uint8_t> DecodeBase64(std::string_view text, std::size_t maxBytes, const std::string& where);
+// An embedded picture's file: base64, raw or compressed ("", "zlib", "gzip"
+// or "zstd"), at most maxBytes once decoded; TiledError past that, for bad
+// base64 or a damaged stream.
+std::vector<std::uint8_t> DecodeEmbeddedPicture(std::string_view text, const std::string& compression,
+                                                std::size_t maxBytes, const std::string& where);
+
+// What is decoded, for messages: its name and what bounds it.
+struct DataKind {
+    const char* Name;   // "layer data"
+    const char* Bound;  // "its layer can hold"
+};
+inline constexpr DataKind kLayerData{"layer data", "its layer can hold"};
+inline constexpr DataKind kPictureData{"embedded picture", "an embedded picture may take"};
+
+std::vector<std::uint8_t> DecodeBase64(std::string_view text, std::size_t maxBytes, const std::string& where,
+                                       const DataKind& kind = kLayerData);
 std::string EncodeBase64(const std::vector<std::uint8_t>& bytes);
 // At most maxBytes out; more is an error, as is a stream that does not end.
+// The output grows as the stream gives it, so a small stream costs little
+// however large its bound.
 std::vector<std::uint8_t> Inflate(const std::vector<std::uint8_t>& bytes, bool gzip, std::size_t maxBytes,
-                                  const std::string& where);
+                                  const std::string& where, const DataKind& kind = kLayerData);
 std::vector<std::uint8_t> ZstdDecompress(const std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
-                                         const std::string& where);
+                                         const std::string& where, const DataKind& kind = kLayerData);
 // compression: "zlib", "gzip" or "zstd".
 std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& bytes, const std::string& compression);
 

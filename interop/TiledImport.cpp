@@ -7,6 +7,7 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 
@@ -43,8 +44,11 @@ public:
     }
 
 private:
-    static Pixels Load(const TiledImage& image, const std::string& user)
+    // The picture file's bytes, from the map or from its file.
+    static std::vector<std::uint8_t> ReadBytes(const TiledImage& image, const std::string& user)
     {
+        if (image.Embedded)
+            return *image.Embedded;
         std::error_code error;
         const auto size = std::filesystem::file_size(image.Path, error);
         if (error)
@@ -56,14 +60,34 @@ private:
         std::ifstream in(image.Path, std::ios::binary);
         if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
             throw TiledError("cannot read image " + image.Path + " (used by " + user + ")");
+        return bytes;
+    }
+
+    // Why bytes that gave no picture gave none, named by their format.
+    static std::string WhyUndecodable(std::span<const std::uint8_t> bytes)
+    {
+        std::string readable;
+        for (const char* name : kReadableFormats)
+            readable += std::string(readable.empty() ? "" : ", ") + name;
+        const std::string format = PictureFormatOf(bytes);
+        if (format.empty())
+            return "not a picture in a format the importer reads (" + readable + ")";
+        if (!IsReadableFormat(format.c_str()))
+            return "a " + format + " picture, a format no decoder here reads (they read " + readable + ")";
+        return "a damaged " + format + " file, or one larger than " + std::to_string(kMaxImageSide) +
+               " pixels a side or " + std::to_string(kMaxImagePixels) + " in all";
+    }
+
+    static Pixels Load(const TiledImage& image, const std::string& user)
+    {
+        const std::vector<std::uint8_t> bytes = ReadBytes(image, user);
         // Black as the transparent colour is the engine's own mask: decoded
         // as the engine decodes it, transparent pixels take their
         // neighbours' colour, so that scaled tiles filter as they do there.
         const bool engineMask = image.Trans && *image.Trans == 0;
         const Ref<Image> decoded = DecodeImage(bytes, engineMask ? kImageMasked : 0);
         if (!decoded)
-            throw TiledError("cannot read image " + image.Path + " (used by " + user +
-                             "): not a PNG the loader accepts");
+            throw TiledError("cannot read image " + image.Path + " (used by " + user + "): " + WhyUndecodable(bytes));
         Pixels pixels{decoded->Width, decoded->Height, std::move(decoded->Pixels)};
         if (image.Trans) {
             const std::uint8_t r = (*image.Trans >> 16) & 0xFF, g = (*image.Trans >> 8) & 0xFF, b = *image.Trans & 0xFF;
@@ -184,6 +208,7 @@ private:
     std::map<std::pair<double, double>, std::int32_t> PlainLooks;  // looks without extra values, by scale
     Counts Dropped;
     std::set<std::string> MissingTemplates;
+    std::vector<std::string> MissingPictures;  // one line each, for Dropped
     std::set<std::pair<const TiledTileset*, int>> Animated;  // tiles shown as their first frame
     std::int64_t OriginX = 0, OriginY = 0;
     std::int32_t NextLayer = 0;
@@ -486,6 +511,13 @@ void Importer::AddImageLayer(const TiledLayer& layer, const Inherited& state, st
 {
     if (!layer.Picture)
         return;
+    // Tiled draws the map without it; a picture there but unreadable is
+    // still an error.
+    if (std::error_code error; !layer.Picture->Embedded && !std::filesystem::exists(layer.Picture->Path, error)) {
+        MissingPictures.push_back("image layer \"" + layer.Name + "\" left out: its picture " + layer.Picture->Path +
+                                  " is missing");
+        return;
+    }
     if (layer.Repeat)
         ++Dropped.Repeated;
     PictureKey key;
@@ -642,6 +674,7 @@ ImportResult Importer::Run()
     report(Dropped.Repeated, "repeated image layers imported once, not repeated");
     report(static_cast<std::int64_t>(Animated.size()), "animated tiles imported as their first frame");
     report(Map.HasBackground ? 1 : 0, "background colour left out: the test bed clears to black");
+    result.Dropped.insert(result.Dropped.end(), MissingPictures.begin(), MissingPictures.end());
     return result;
 }
 

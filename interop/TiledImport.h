@@ -65,7 +65,10 @@ struct ImportResult {
 };
 
 // Throws TiledError: an orientation Tiled does not draw (TiledProjection.h),
-// a gid beyond every tileset, a missing or undecodable image, an atlas larger than allowed.
+// a gid beyond every tileset, a missing or undecodable picture that a drawn
+// tile needs (named with its format when that is one no decoder here reads),
+// an atlas larger than allowed. An image layer whose picture file is missing
+// is left out and said in Dropped, as Tiled draws the map without it.
 ImportResult ImportTiledMap(const TiledMap& map, const ImportOptions& options = {});
 
 // The name of the atlas an import writes beside its map.

@@ -49,9 +49,12 @@ constexpr std::uint32_t kRotateHexagonal = 0x10000000u;  // hexagonal maps only;
 constexpr std::uint32_t kGidMask = 0x0FFFFFFFu;
 
 struct TiledImage {
-    std::string Path;                    // resolved against the file that names it
-    std::optional<std::uint32_t> Trans;  // 0xRRGGBB shown as transparent
-    int Width = 0, Height = 0;           // as the file says; written, never trusted
+    // Resolved against the file that names it; for an embedded picture, where
+    // it sits ("m.tmx (line 3, column 7, <image>)"), which names it in messages.
+    std::string Path;
+    std::optional<std::vector<std::uint8_t>> Embedded;  // the picture file's bytes, when the map holds them
+    std::optional<std::uint32_t> Trans;                 // 0xRRGGBB shown as transparent
+    int Width = 0, Height = 0;                          // as the file says; written, never trusted
 };
 
 struct TiledTile {

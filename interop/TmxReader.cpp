@@ -75,13 +75,24 @@ Properties ReadProperties(const pugi::xml_node& node)
     return properties;
 }
 
+// A picture file named by source, or held in a <data> child as base64
+// (raw, or compressed as layer data may be), at most kMaxTiledFileBytes once
+// decoded, as a picture file. Tiled's JSON has no embedded pictures.
 TiledImage ReadImage(const XmlFile& file, const pugi::xml_node& image)
 {
     TiledImage result;
     const std::string source = image.attribute("source").value();
-    if (source.empty())
-        throw TiledError(file.At(image) + ": an image without a source file (embedded image data is not supported)");
-    result.Path = ResolvePath(file.Path, source);
+    if (const pugi::xml_node data = image.child("data"); source.empty() && data) {
+        result.Path = file.At(image);
+        if (const std::string encoding = data.attribute("encoding").value(); encoding != "base64")
+            throw TiledError(result.Path + ": embedded picture data must be base64, not \"" + encoding + "\"");
+        result.Embedded = DecodeEmbeddedPicture(data.child_value(), data.attribute("compression").value(),
+                                                static_cast<std::size_t>(kMaxTiledFileBytes), result.Path);
+    } else if (source.empty()) {
+        throw TiledError(file.At(image) + ": an image with neither a source file nor data");
+    } else {
+        result.Path = ResolvePath(file.Path, source);
+    }
     if (const pugi::xml_attribute trans = image.attribute("trans"))
         result.Trans = ParseColour(trans.value(), file.At(image)) & 0xFFFFFFu;
     return result;
@@ -256,7 +267,8 @@ void ReadLayers(const XmlFile& file, const pugi::xml_node& parent, std::vector<T
             ReadObjects(file, node, layer, context);
             break;
         case TiledLayer::Kind::Image:
-            if (const pugi::xml_node image = node.child("image"); image && image.attribute("source").value()[0])
+            if (const pugi::xml_node image = node.child("image");
+                image && (image.attribute("source").value()[0] || image.child("data")))
                 layer.Picture = ReadImage(file, image);
             layer.Repeat = file.Flag(node, "repeatx", false) || file.Flag(node, "repeaty", false);
             break;
