@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <new>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "image/internal/PictureCodecs.h"
 

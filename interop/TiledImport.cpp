@@ -208,7 +208,7 @@ private:
     std::map<std::pair<double, double>, std::int32_t> PlainLooks;  // looks without extra values, by scale
     Counts Dropped;
     std::set<std::string> MissingTemplates;
-    std::vector<std::string> MissingPictures;  // one line each, for Dropped
+    std::vector<std::string> MissingPictures;                // one line each, for Dropped
     std::set<std::pair<const TiledTileset*, int>> Animated;  // tiles shown as their first frame
     std::int64_t OriginX = 0, OriginY = 0;
     std::int32_t NextLayer = 0;

@@ -130,8 +130,11 @@ TEST(PictureFormats, AreToldByTheirFirstBytes)
         std::string Format;
         bool Readable;
     } cases[] = {
-        {test::WritePng({1, 1, test::PngColour::Rgb}, [](int, int) { return test::PngSamples{1, 2, 3}; }), "PNG",
-         true},
+        {test::WritePng({1, 1, test::PngColour::Rgb},
+                        [](int, int) {
+                            return test::PngSamples{1, 2, 3};
+                        }),
+         "PNG", true},
         {test::WriteJpeg(kWidth, kHeight, pixels, 90), "JPEG", true},
         {test::WriteGif(kWidth, kHeight, pixels), "GIF", true},
         {test::WriteBmp(kWidth, kHeight, pixels), "BMP", true},
@@ -210,8 +213,12 @@ TEST(PictureFormats, HostileHeadersAreRefusedBeforeAllocating)
         std::string Name;
         Bytes File;
     } cases[] = {
-        {"gif 65535", gifScreen(65535)}, {"gif 8192", gifScreen(8192)},          {"bmp 30000", bmpSize(30000, 30000)},
-        {"bmp -30000", bmpSize(30000, -30000)}, {"bmp rows missing", bmpSize(kWidth, 100)}, {"jpeg 65000", jpeg},
+        {"gif 65535", gifScreen(65535)},
+        {"gif 8192", gifScreen(8192)},
+        {"bmp 30000", bmpSize(30000, 30000)},
+        {"bmp -30000", bmpSize(30000, -30000)},
+        {"bmp rows missing", bmpSize(kWidth, 100)},
+        {"jpeg 65000", jpeg},
     };
     for (const auto& c : cases) {
         const test::AllocationMeter meter;
@@ -224,8 +231,9 @@ TEST(PictureFormats, HostileHeadersAreRefusedBeforeAllocating)
 TEST(PictureFormats, MemoryRunningOutIsRaisedNotTakenForABrokenFile)
 {
     const Bytes pixels = Pixels();
-    for (const Bytes& file : {test::WriteJpeg(kWidth, kHeight, pixels, 90), test::WriteGif(kWidth, kHeight, pixels),
-                              test::WriteWebp(kWidth, kHeight, pixels, true), test::WriteBmp(kWidth, kHeight, pixels)}) {
+    for (const Bytes& file :
+         {test::WriteJpeg(kWidth, kHeight, pixels, 90), test::WriteGif(kWidth, kHeight, pixels),
+          test::WriteWebp(kWidth, kHeight, pixels, true), test::WriteBmp(kWidth, kHeight, pixels)}) {
         bool raised = false;
         for (std::int64_t skip = 0; skip < 64; ++skip) {
             const test::AllocationFailure failure(skip);

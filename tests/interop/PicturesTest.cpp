@@ -97,12 +97,12 @@ TEST(EmbeddedPictures, DrawAsTiledDraws)
     TempDir dir;
     dir.Write("tiles.png", TilesetPng(4, 2, 16, 16));
     const Bytes tiles = TilesetPixels();
-    const std::string map = Tmx(
-        TilesetOf(R"(<image source="tiles.png" width="64" height="32"/>)") +
-        R"(<tileset firstgid="9" name="c" tilewidth="24" tileheight="24" tilecount="1" columns="0"><tile id="0">)" +
-        Embedded(WriteJpeg(64, 32, tiles, 90), "jpg") + "</tile></tileset>" + kLayer +
-        R"(<imagelayer name="back" offsetx="5" offsety="3">)" + Embedded(WriteGif(64, 32, tiles), "gif") +
-        R"(</imagelayer><objectgroup name="o"><object id="1" gid="9" x="0" y="44"/></objectgroup>)");
+    const std::string map =
+        Tmx(TilesetOf(R"(<image source="tiles.png" width="64" height="32"/>)") +
+            R"(<tileset firstgid="9" name="c" tilewidth="24" tileheight="24" tilecount="1" columns="0"><tile id="0">)" +
+            Embedded(WriteJpeg(64, 32, tiles, 90), "jpg") + "</tile></tileset>" + kLayer +
+            R"(<imagelayer name="back" offsetx="5" offsety="3">)" + Embedded(WriteGif(64, 32, tiles), "gif") +
+            R"(</imagelayer><objectgroup name="o"><object id="1" gid="9" x="0" y="44"/></objectgroup>)");
     const std::string source = WriteText(dir, "m.tmx", map);
     const ToolRun run = Import(source, dir.File("out"));
     ASSERT_EQ(run.Status, 0) << run.Err;
@@ -125,9 +125,8 @@ TEST(EmbeddedPictures, TilesetPictureDrawsAsTheSameFile)
         WriteText(dir, "file.tmx", Tmx(TilesetOf(R"(<image source="tiles.png" width="64" height="32"/>)") + kLayer)));
     for (const std::string compression : {"", "zlib", "gzip", "zstd"}) {
         const std::string name = compression.empty() ? "plain" : compression;
-        const ToolRun run =
-            Import(WriteText(dir, name + ".tmx", Tmx(TilesetOf(Embedded(png, "png", compression)) + kLayer)),
-                   dir.File(name));
+        const ToolRun run = Import(
+            WriteText(dir, name + ".tmx", Tmx(TilesetOf(Embedded(png, "png", compression)) + kLayer)), dir.File(name));
         ASSERT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(Compare(RenderWhole(dir.File(name + "/NewWorld.kzm")), tiled).Pixels, 0) << name;
     }
@@ -154,9 +153,9 @@ TEST(MissingPictures, AnImageLayerIsLeftOutAndNamed)
 
 struct BadPicture {
     std::string Name;
-    std::string Image;  // the tileset's <image> element
+    std::string Image;            // the tileset's <image> element
     std::function<Bytes()> File;  // written as tiles.pic
-    std::string Expected;  // in the error, after the picture's name
+    std::string Expected;         // in the error, after the picture's name
 };
 
 std::vector<BadPicture> BadPictures()
@@ -192,11 +191,15 @@ std::vector<BadPicture> BadPictures()
          "a damaged WebP file"},
         {"Tiff", file, [] { return Bytes{'I', 'I', '*', 0, 8, 0, 0, 0}; },
          "a TIFF picture, a format no decoder here reads (they read PNG, JPEG, GIF, BMP, WebP)"},
-        {"NotAPicture", file, [] { return Bytes{'h', 'i'}; }, "not a picture in a format the importer reads"},
+        {"NotAPicture", file,
+         [] {
+             return Bytes{'h', 'i'};
+         },
+         "not a picture in a format the importer reads"},
         {"EmbeddedNotBase64", R"(<image format="png"><data encoding="csv">1,2</data></image>)", [] { return Bytes{}; },
          "embedded picture data must be base64, not \"csv\""},
-        {"EmbeddedBadBase64", R"(<image format="png"><data encoding="base64">#!</data></image>)", [] { return Bytes{}; },
-         "the embedded picture is not valid base64"},
+        {"EmbeddedBadBase64", R"(<image format="png"><data encoding="base64">#!</data></image>)",
+         [] { return Bytes{}; }, "the embedded picture is not valid base64"},
         {"EmbeddedBroken", Embedded(Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16}, "jpg"), [] { return Bytes{}; },
          "a damaged JPEG file"},
     };
@@ -209,14 +212,14 @@ TEST_P(ImportRefusesPicture, WithAClearErrorAndStatus1)
     const BadPicture& c = GetParam();
     TempDir dir;
     dir.Write("tiles.pic", c.File());
-    const std::string source = WriteText(dir, "m.tmx",
-                                         Tmx(R"(<tileset firstgid="1" name="t" tilewidth="16" tileheight="16">)" +
-                                             c.Image + "</tileset>" + kLayer));
+    const std::string source = WriteText(
+        dir, "m.tmx",
+        Tmx(R"(<tileset firstgid="1" name="t" tilewidth="16" tileheight="16">)" + c.Image + "</tileset>" + kLayer));
     const ToolRun run = Import(source, dir.File("out"));
     EXPECT_EQ(run.Status, 1);
     // A file is named as the map names it; an embedded picture by its place.
-    const std::string name =
-        c.Image.find("source") != std::string::npos ? "cannot read image " + dir.File("tiles.pic") : source + " (line 3";
+    const std::string name = c.Image.find("source") != std::string::npos ? "cannot read image " + dir.File("tiles.pic")
+                                                                         : source + " (line 3";
     EXPECT_NE(run.Err.find(name), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find(c.Expected), std::string::npos) << run.Err;
     EXPECT_FALSE(std::filesystem::exists(dir.File("out/NewWorld.kzm")));
@@ -230,8 +233,7 @@ TEST(EmbeddedPictures, InflatingPastTheBoundIsRefused)
 {
     TempDir dir;
     const std::string source =
-        WriteText(dir, "m.tmx",
-                  Tmx(TilesetOf(Embedded(Bytes(std::size_t{129} << 20, 0), "png", "zlib")) + kLayer));
+        WriteText(dir, "m.tmx", Tmx(TilesetOf(Embedded(Bytes(std::size_t{129} << 20, 0), "png", "zlib")) + kLayer));
     const ToolRun run = Import(source, dir.File("out"));
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Err.find("the embedded picture inflates past the 134217728 bytes an embedded picture may take"),
