@@ -96,14 +96,15 @@ void ReadHeader(Stage& stage)
 }
 
 // Stored CMYK (and YCCK, which the library turns into it) is inverted, as
-// Adobe writes it: a sample is 255 where there is no ink.
+// Adobe writes it: a sample is 255 where there is no ink. The product is
+// truncated, as Tiled's reader truncates it.
 void CmykToRgba(const std::uint8_t* cmyk, std::uint8_t* rgba, JDIMENSION width)
 {
     for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgba += 4) {
         const unsigned k = cmyk[3];
-        rgba[0] = static_cast<std::uint8_t>((cmyk[0] * k + 127) / 255);
-        rgba[1] = static_cast<std::uint8_t>((cmyk[1] * k + 127) / 255);
-        rgba[2] = static_cast<std::uint8_t>((cmyk[2] * k + 127) / 255);
+        rgba[0] = static_cast<std::uint8_t>(cmyk[0] * k / 255);
+        rgba[1] = static_cast<std::uint8_t>(cmyk[1] * k / 255);
+        rgba[2] = static_cast<std::uint8_t>(cmyk[2] * k / 255);
         rgba[3] = 255;
     }
 }

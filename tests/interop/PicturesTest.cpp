@@ -82,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PictureCase{"Jpeg", "tiles.jpg", [](const Bytes& p) { return WriteJpeg(64, 32, p, 85); }},
         PictureCase{"ProgressiveJpeg", "tiles.jpeg", [](const Bytes& p) { return WriteJpeg(64, 32, p, 60, true); }},
+        PictureCase{"CmykJpeg", "tiles.jpg", [](const Bytes& p) { return WriteJpeg(64, 32, p, 90, false, true); }},
         PictureCase{"Gif", "tiles.gif", [](const Bytes& p) { return WriteGif(64, 32, p); }},
         PictureCase{"Bmp", "tiles.bmp", [](const Bytes& p) { return WriteBmp(64, 32, p); }},
         PictureCase{"WebpLossless", "tiles.webp", [](const Bytes& p) { return WriteWebp(64, 32, p, true); }},

@@ -1,5 +1,6 @@
 #include "tests/support/PictureWriter.h"
 
+#include <algorithm>
 #include <cstdio>  // jpeglib.h needs FILE
 #include <cstdlib>
 #include <map>
@@ -11,7 +12,7 @@
 namespace kzm::test {
 
 std::vector<std::uint8_t> WriteJpeg(int width, int height, std::span<const std::uint8_t> rgba, int quality,
-                                    bool progressive)
+                                    bool progressive, bool cmyk)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -23,14 +24,22 @@ std::vector<std::uint8_t> WriteJpeg(int width, int height, std::span<const std::
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
     info.input_components = 4;
-    info.in_color_space = JCS_EXT_RGBA;
+    info.in_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     if (progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> cmykRow(static_cast<std::size_t>(width) * 4);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(rgba.data() + static_cast<std::size_t>(info.next_scanline) * width * 4);
+        if (cmyk) {
+            for (int x = 0; x < width; ++x) {
+                std::copy_n(row + x * 4, 3, cmykRow.begin() + x * 4);
+                cmykRow[static_cast<std::size_t>(x) * 4 + 3] = 200;
+            }
+            row = cmykRow.data();
+        }
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);

@@ -9,9 +9,11 @@
 
 namespace kzm::test {
 
-// Baseline JPEG (quality 1..100), or progressive; alpha is dropped.
+// Baseline JPEG (quality 1..100), or progressive; alpha is dropped. CMYK
+// stores each pixel as Adobe's inverted CMYK: C, M, Y the red, green and
+// blue, K 200 (some black ink, so that how a reader multiplies shows).
 std::vector<std::uint8_t> WriteJpeg(int width, int height, std::span<const std::uint8_t> rgba, int quality,
-                                    bool progressive = false);
+                                    bool progressive = false, bool cmyk = false);
 // A GIF of one frame whose colours are the picture's own (at most 256 of
 // them, or the writer gives nothing); pixels with alpha 0 take the
 // transparent index. A second frame, when given, follows the first.
