@@ -117,6 +117,23 @@ wait_display() {
   fail "no 800x600 display window at (32, 32) appeared"
 }
 
+# Waits for a notice over the display: a shown program window that is not
+# the display. Sets NOTICE_WIN.
+wait_notice() {
+  local id
+  for _ in $(seq 100); do
+    for id in $(program_windows); do
+      if [ "$id" != "$DISPLAY_WIN" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
+        NOTICE_WIN=$id
+        return 0
+      fi
+    done
+    testbed_running || fail "the program ended (status $TESTBED_STATUS) without showing a notice"
+    sleep 0.1
+  done
+  fail "no notice window came up"
+}
+
 testbed_running() {
   if [ -n "$TESTBED_STATUS" ]; then return 1; fi
   if kill -0 "$TESTBED_PID" 2>/dev/null && [ "$(ps -o stat= -p "$TESTBED_PID" 2>/dev/null | cut -c1)" != Z ]; then

@@ -10,16 +10,8 @@ wait_dialog
 click_button Windowed
 wait_display
 
-notice=""
-for _ in $(seq 100); do
-  for id in $(program_windows); do
-    [ "$id" != "$DISPLAY_WIN" ] && notice=$id
-  done
-  [ -n "$notice" ] && break
-  testbed_running || fail "the program ended (status $TESTBED_STATUS) without showing a notice"
-  sleep 0.1
-done
-[ -n "$notice" ] || fail "no notice window came up"
+wait_notice
+notice=$NOTICE_WIN
 # The notice waits for the user; behind it, the display stays black.
 sleep 0.5
 testbed_running || fail "the program ended (status $TESTBED_STATUS) while its notice should be waiting"

@@ -15,16 +15,8 @@ wait_dialog
 click_button Windowed
 wait_display
 
-notice=""
-for _ in $(seq 100); do
-  for id in $(program_windows); do
-    [ "$id" != "$DISPLAY_WIN" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && notice=$id
-  done
-  [ -n "$notice" ] && break
-  testbed_running || fail "the program ended (status $TESTBED_STATUS) without showing a notice"
-  sleep 0.1
-done
-[ -n "$notice" ] || fail "no notice window came up"
+wait_notice
+notice=$NOTICE_WIN
 
 expect_move_and_close_only "$notice" "the notice"
 state=$(xprop -id "$notice" _NET_WM_STATE 2>/dev/null)
