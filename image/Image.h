@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/Object.h"
@@ -75,6 +76,9 @@ inline constexpr const char* kReadableFormats[] = {"PNG", "JPEG", "GIF", "BMP", 
 // or "" when none is recognised.
 const char* PictureFormatOf(std::span<const std::uint8_t> bytes);
 bool IsReadableFormat(const char* format);
+// Why bytes that gave no picture gave none, named by their format: none
+// recognised, one no decoder here reads, or a damaged or oversized file.
+std::string WhyUndecodable(std::span<const std::uint8_t> bytes);
 
 // The file loaders read PNG only: the test bed's tileset picture is a PNG,
 // and a file in another format gives no image, as any other undecodable

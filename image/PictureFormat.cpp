@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "image/Image.h"
@@ -75,6 +76,20 @@ bool IsReadableFormat(const char* format)
         if (std::strcmp(name, format) == 0)
             return true;
     return false;
+}
+
+std::string WhyUndecodable(std::span<const std::uint8_t> bytes)
+{
+    std::string readable;
+    for (const char* name : kReadableFormats)
+        readable += std::string(readable.empty() ? "" : ", ") + name;
+    const std::string format = PictureFormatOf(bytes);
+    if (format.empty())
+        return "not a picture in a format read here (" + readable + ")";
+    if (!IsReadableFormat(format.c_str()))
+        return "a " + format + " picture, a format no decoder here reads (they read " + readable + ")";
+    return "a damaged " + format + " file, or one larger than " + std::to_string(kMaxImageSide) + " pixels a side or " +
+           std::to_string(kMaxImagePixels) + " in all";
 }
 
 bool PictureSizeAllowed(std::int64_t width, std::int64_t height, std::size_t fileBytes, double pixelsPerByte)

@@ -94,7 +94,7 @@ ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pict
         const std::vector<std::uint8_t> bytes = ReadBytes(picture->Path);
         const Ref<Image> plain = DecodeImage(bytes, 0);
         if (!plain)
-            throw TiledError("cannot read picture " + picture->Path + ": not a PNG the loader accepts");
+            throw TiledError("cannot read picture " + picture->Path + ": " + WhyUndecodable(bytes));
         // Masking changes a picture only where it has no alpha of its own.
         const Ref<Image> masked = DecodeImage(bytes, kImageMasked);
         bool maskChanges = false;
@@ -117,7 +117,12 @@ ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pict
         tiled.TileCount = out.FrameCount;
         tiled.Columns = columns;
         TiledImage image;
-        image.Path = stem + "-tileset" + std::to_string(tileset->Id) + ".png";
+        // The picture is copied as it is, so it keeps its own format's suffix:
+        // a JPEG given for a tileset must not arrive under a .png name.
+        std::string suffix = std::filesystem::path(picture->Path).extension().string();
+        if (suffix.empty())
+            suffix = ".png";
+        image.Path = stem + "-tileset" + std::to_string(tileset->Id) + suffix;
         image.Width = plain->Width;
         image.Height = plain->Height;
         if (maskChanges)

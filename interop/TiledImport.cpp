@@ -63,21 +63,6 @@ private:
         return bytes;
     }
 
-    // Why bytes that gave no picture gave none, named by their format.
-    static std::string WhyUndecodable(std::span<const std::uint8_t> bytes)
-    {
-        std::string readable;
-        for (const char* name : kReadableFormats)
-            readable += std::string(readable.empty() ? "" : ", ") + name;
-        const std::string format = PictureFormatOf(bytes);
-        if (format.empty())
-            return "not a picture in a format the importer reads (" + readable + ")";
-        if (!IsReadableFormat(format.c_str()))
-            return "a " + format + " picture, a format no decoder here reads (they read " + readable + ")";
-        return "a damaged " + format + " file, or one larger than " + std::to_string(kMaxImageSide) +
-               " pixels a side or " + std::to_string(kMaxImagePixels) + " in all";
-    }
-
     static Pixels Load(const TiledImage& image, const std::string& user)
     {
         const std::vector<std::uint8_t> bytes = ReadBytes(image, user);

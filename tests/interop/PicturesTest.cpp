@@ -196,7 +196,7 @@ std::vector<BadPicture> BadPictures()
          [] {
              return Bytes{'h', 'i'};
          },
-         "not a picture in a format the importer reads"},
+         "not a picture in a format read here"},
         {"EmbeddedNotBase64", R"(<image format="png"><data encoding="csv">1,2</data></image>)", [] { return Bytes{}; },
          "embedded picture data must be base64, not \"csv\""},
         {"EmbeddedBadBase64", R"(<image format="png"><data encoding="base64">#!</data></image>)",
