@@ -18,6 +18,7 @@
 #include "mapdata/KzmWriter.h"
 #include "mapdata/TKZMReader.h"
 #include "tests/interop/InteropSupport.h"
+#include "tests/support/PictureWriter.h"
 #include "tests/support/TestFiles.h"
 
 namespace kzm::test {
@@ -189,6 +190,27 @@ TEST(ExportSampleWorld, TiledOpensItAndDrawsItAsTheEngine)
     ASSERT_TRUE(difference.SameSize);
     // The sample's scaled trees and bushes: edges smoothed differently.
     EXPECT_LE(difference.Pixels, 2000) << "largest difference " << difference.Largest;
+}
+
+// A tileset picture given in another format is copied as it is, under its
+// own suffix, so Tiled (which goes by the bytes) and a person (who goes by
+// the name) both read it as what it is.
+TEST(ExportSampleWorld, KeepsAJpegTilesetAJpeg)
+{
+    TempDir dir;
+    ASSERT_EQ(RunKzm("sample '" + dir.Path() + "'").Status, 0);
+    const std::string pngBytes = ReadAll(dir.File("resource0.png"));
+    const Ref<Image> png = DecodeImage({reinterpret_cast<const std::uint8_t*>(pngBytes.data()), pngBytes.size()}, 0);
+    ASSERT_TRUE(png);
+    const std::vector<std::uint8_t> jpeg = WriteJpeg(png->Width, png->Height, png->Pixels, 95);
+    dir.Write("tiles.jpg", jpeg);
+    const ToolRun run = RunKzm("export '" + dir.File("NewWorld.kzm") + "' -o '" + dir.File("world.tmx") +
+                               "' --image 0='" + dir.File("tiles.jpg") + "'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("world-tileset0.png")));
+    EXPECT_EQ(ReadAll(dir.File("world-tileset0.jpg")), std::string(jpeg.begin(), jpeg.end()));
+    EXPECT_NE(ReadAll(dir.File("world.tmx")).find("source=\"world-tileset0.jpg\""), std::string::npos);
+    EXPECT_TRUE(Rasterize(dir.File("world.tmx")).Width > 0);
 }
 
 // Tiles two and three cells tall, cut into cell pieces on import, pile up in
