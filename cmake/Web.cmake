@@ -16,6 +16,9 @@ add_library(SDL2::SDL2 INTERFACE IMPORTED)
 set_target_properties(
   SDL2::SDL2 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${KZM_WEB_PREFIX}/include/SDL2" SYSTEM OFF
                         INTERFACE_LINK_LIBRARIES "${KZM_WEB_PREFIX}/lib/libSDL2.a")
+# zlib is found by its own module, pointed at the prefix's copy.
+set(ZLIB_INCLUDE_DIR "${KZM_WEB_PREFIX}/include" CACHE PATH "zlib's headers, built for WebAssembly" FORCE)
+set(ZLIB_LIBRARY "${KZM_WEB_PREFIX}/lib/libz.a" CACHE FILEPATH "zlib built for WebAssembly" FORCE)
 add_library(PNG::PNG INTERFACE IMPORTED)
 set_target_properties(
   PNG::PNG PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${KZM_WEB_PREFIX}/include"

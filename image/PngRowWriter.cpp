@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <zlib.h>
@@ -31,6 +32,14 @@ constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x5E};
 // rows pack smaller (12 MB instead of 19 for a 4096 x 4096 picture of a
 // million random tiles) and skip the filter search.
 constexpr std::uint8_t kNoFilter = 0;
+
+// A browser build without threads waits forever for a thread it asks for,
+// rather than being refused one.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
 // The rows are deflated in segments of about this many bytes, each on a
 // thread of its own, as independent streams that end byte-aligned without a
 // final block and join into one: the picture compresses on every core while
@@ -134,12 +143,23 @@ struct PngRowWriter::Session {
                std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
     }
 
-    // Hands the rows gathered so far to a thread of their own.
+    // Hands the rows gathered so far to a thread of their own, or where no
+    // thread can be had (a build without threads, as the browser's, or a
+    // process at its limit) compresses them here when they are written.
     void Submit(bool last)
     {
-        Compressing.push_back(
-            std::async(std::launch::async, [rows = std::move(Rows), last] { return Deflate(rows, last); }));
+        auto rows = std::make_shared<const std::vector<std::uint8_t>>(std::move(Rows));
         Rows = {};
+        const auto deflate = [rows, last] { return Deflate(*rows, last); };
+        if (kThreads) {
+            try {
+                Compressing.push_back(std::async(std::launch::async, deflate));
+                return;
+            } catch (const std::system_error&) {
+                // None to be had: compressed here, below.
+            }
+        }
+        Compressing.push_back(std::async(std::launch::deferred, deflate));
     }
 
     // Writes the oldest segment as an IDAT chunk once compressed, the zlib
