@@ -134,6 +134,18 @@ wait_notice() {
   fail "no notice window came up"
 }
 
+# The program started from a folder without "NewWorld.kzm" (the tileset
+# picture only), Windowed chosen: waits for the notice that the map cannot be
+# loaded. Sets DISPLAY_WIN and NOTICE_WIN.
+start_without_map() {
+  copy_program "$WORK/nomap" resource0.png
+  start_testbed "$WORK/nomap"
+  wait_dialog
+  click_button Windowed
+  wait_display
+  wait_notice
+}
+
 testbed_running() {
   if [ -n "$TESTBED_STATUS" ]; then return 1; fi
   if kill -0 "$TESTBED_PID" 2>/dev/null && [ "$(ps -o stat= -p "$TESTBED_PID" 2>/dev/null | cut -c1)" != Z ]; then
@@ -154,6 +166,13 @@ wait_exit() {
     sleep 0.1
   done
   fail "the program was still running after $1 s"
+}
+
+# expect_exit STATUS WHAT [SECONDS]: waits (10 s unless told) for the program
+# to end, and fails unless it ended with STATUS; WHAT names what ended it.
+expect_exit() {
+  wait_exit "${3:-10}"
+  [ "$TESTBED_STATUS" = "$1" ] || fail "$2: exit status $TESTBED_STATUS, expected $1"
 }
 
 # screenshot WINDOW FILE: the window's pixels as an RGB PNG.

@@ -31,6 +31,5 @@ expect_like_render "$WORK/moved.png" "$BIN/NewWorld.kzm" --scroll "$((-300 + shi
 ok "after the close request the map still scrolls: $shift pixels to the right"
 
 xdotool key --window "$DISPLAY_WIN" Escape 2>/dev/null || true
-wait_exit 10
-[ "$TESTBED_STATUS" = 0 ] || fail "Escape: exit status $TESTBED_STATUS, expected 0"
+expect_exit 0 "Escape"
 ok "Escape ends the program with status 0"

@@ -25,8 +25,7 @@ for way in quit-button close-request escape-key; do
     testbed_running || break
     sleep 0.1
   done
-  wait_exit 1
-  [ "$TESTBED_STATUS" = 0 ] || fail "$way: exit status $TESTBED_STATUS, expected 0"
+  expect_exit 0 "$way" 1
   [ ! -s "$WORK/testbed.out" ] || fail "$way: the program printed to standard output (did it read a file?)"
   [ -z "$(timeout 2 xdotool search --name '^KZM Test Game Engine$' 2>/dev/null)" ] ||
     fail "$way: the dialog is still on the screen"

@@ -37,6 +37,5 @@ ok "the dialog's outer frame is $frame, its client area ${w}x$h"
 # The buttons end at x 290 and y 64 in the client area.
 [ "$w" -ge 290 ] && [ "$h" -ge 64 ] || fail "the client area ${w}x$h cannot hold the buttons"
 click_button Quit
-wait_exit 5
-[ "$TESTBED_STATUS" = 0 ] || fail "Quit: exit status $TESTBED_STATUS, expected 0"
+expect_exit 0 "Quit" 5
 ok "Quit, inside the smaller client area, ends the program with status 0"

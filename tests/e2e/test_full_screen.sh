@@ -51,6 +51,5 @@ awk -v e="$rmse" 'BEGIN { exit !(e < 0.05) }' || fail "the full-screen picture i
 ok "the full-screen display shows the same view as a window, scaled (RMSE $rmse)"
 
 xdotool key --window "$DISPLAY_WIN" Escape 2>/dev/null || true
-wait_exit 10
-[ "$TESTBED_STATUS" = 0 ] || fail "Escape: exit status $TESTBED_STATUS, expected 0"
+expect_exit 0 "Escape"
 ok "Escape ends the full-screen program with status 0"

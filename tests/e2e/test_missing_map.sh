@@ -4,13 +4,7 @@
 # dismissing the notice ends the program with status 0.
 source "$(dirname "$0")/lib.sh"
 
-copy_program "$WORK/nomap" resource0.png
-start_testbed "$WORK/nomap"
-wait_dialog
-click_button Windowed
-wait_display
-
-wait_notice
+start_without_map
 notice=$NOTICE_WIN
 # The notice waits for the user; behind it, the display stays black.
 sleep 0.5
@@ -27,7 +21,6 @@ grep -q "^It errored" "$WORK/testbed.out" || fail "no 'It errored' on standard o
 ok "the notice comes up over a black display; standard output says 'It errored'"
 
 xdotool key --window "$notice" Return 2>/dev/null || true
-wait_exit 10
-[ "$TESTBED_STATUS" = 0 ] || fail "dismissing the notice: exit status $TESTBED_STATUS, expected 0"
+expect_exit 0 "dismissing the notice"
 [ -z "$(program_windows)" ] || fail "a program window is still open after the program ended"
 ok "dismissing the notice ends the program with status 0"

@@ -9,13 +9,7 @@ source "$(dirname "$0")/lib.sh"
 command -v xlogo >/dev/null || fail "xlogo is missing (scripts/install-deps installs x11-apps)"
 start_openbox
 
-copy_program "$WORK/nomap" resource0.png
-start_testbed "$WORK/nomap"
-wait_dialog
-click_button Windowed
-wait_display
-
-wait_notice
+start_without_map
 notice=$NOTICE_WIN
 
 expect_move_and_close_only "$notice" "the notice"
@@ -55,6 +49,5 @@ ok "a window activated over the notice leaves it on top"
 kill "$logo" 2>/dev/null || true
 
 xdotool key --window "$notice" Return 2>/dev/null || true
-wait_exit 10
-[ "$TESTBED_STATUS" = 0 ] || fail "dismissing the notice: exit status $TESTBED_STATUS, expected 0"
+expect_exit 0 "dismissing the notice"
 ok "Return dismisses the notice and the program ends with status 0"

@@ -16,6 +16,5 @@ expect_like_render "$WORK/start.png" "$home/NewWorld.kzm"
 ok "started from /, the copy finds its map and tileset beside itself"
 
 xdotool key --window "$DISPLAY_WIN" Escape 2>/dev/null || true
-wait_exit 10
-[ "$TESTBED_STATUS" = 0 ] || fail "Escape: exit status $TESTBED_STATUS, expected 0"
+expect_exit 0 "Escape"
 ok "Escape ends it with status 0"

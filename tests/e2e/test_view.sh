@@ -61,8 +61,7 @@ shows_like() {
 
 # A map that cannot be read: status 1, no window.
 start_view "$WORK/missing.kzm"
-wait_exit 10
-[ "$TESTBED_STATUS" = 1 ] || fail "a missing map ended with status $TESTBED_STATUS, not 1"
+expect_exit 1 "kzm view of a missing map"
 grep -q "kzm view: cannot read" "$WORK/testbed.err" || fail "no reason given for the missing map"
 [ -z "$(xwininfo -root -tree 2>/dev/null | awk '/"kzm view: /')" ] || fail "a window opened for a missing map"
 ok "a map that cannot be read ends with 1 before any window"
@@ -156,14 +155,12 @@ shows_like "$WORK/expected-edited.png" || fail "a failed reload did not keep the
 ok "a broken map on disk is refused, the last good one stays"
 
 xdotool key --window "$VIEW_WIN" Escape
-wait_exit 10
-[ "$TESTBED_STATUS" = 0 ] || fail "Escape ended kzm view with status $TESTBED_STATUS"
+expect_exit 0 "Escape"
 ok "Escape ends with status 0"
 
 cp "$WORK/good.kzm" "$MAP"
 start_view "$MAP"
 wait_view
 request_close "$VIEW_WIN"
-wait_exit 10
-[ "$TESTBED_STATUS" = 0 ] || fail "the close box ended kzm view with status $TESTBED_STATUS"
+expect_exit 0 "the close box"
 ok "the window's close box ends with status 0"

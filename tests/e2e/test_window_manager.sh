@@ -47,6 +47,5 @@ ok "Escape held while the display regains the focus does not end the program"
 kill "$logo" 2>/dev/null || true
 
 xdotool key --window "$DISPLAY_WIN" Escape 2>/dev/null || true
-wait_exit 10
-[ "$TESTBED_STATUS" = 0 ] || fail "Escape: exit status $TESTBED_STATUS, expected 0"
+expect_exit 0 "Escape"
 ok "a fresh Escape ends the program with status 0"

@@ -27,7 +27,6 @@ expect_moved_right "$WORK/start.png" "$WORK/moved.png" "$BIN/NewWorld.kzm"
 ok "holding Right moved the map $SHIFT pixels to the right"
 
 xdotool key --window "$DISPLAY_WIN" Escape 2>/dev/null || true
-wait_exit 10
-[ "$TESTBED_STATUS" = 0 ] || fail "Escape: exit status $TESTBED_STATUS, expected 0"
+expect_exit 0 "Escape"
 [ -z "$(program_windows)" ] || fail "a program window is still open after the program ended"
 ok "Escape ends the program with status 0"
