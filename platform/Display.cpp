@@ -73,6 +73,35 @@ SDL_BlendMode SdlBlendMode(int mode)
     return mode == kBlendSolid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
 }
 
+// The software renderer copies a scaled quad by stretching the frame into a
+// fresh surface and blending that onto the target, one quad at a time; a
+// picture of a whole map repeats the same few stretches a million times.
+// Blending a kept stretch instead gives the very same pixels. Only where the
+// renderer would take that path: an offscreen display, no mirroring, linear
+// filtering when stretched, the quad wholly on the target (at its edges the
+// renderer clips in a way of its own). False leaves the quad to the renderer.
+bool BlitKeptCopy(ImageTextures& textures, const Image& image, int frame, bool masked, const SDL_Rect& part,
+                  const SDL_FRect& target)
+{
+    SDL_Surface* surface = Active->Surface;
+    if (!surface)
+        return false;
+    // Whole pixels as the renderer takes them from a float quad: truncated.
+    SDL_Rect to{static_cast<int>(target.x), static_cast<int>(target.y), static_cast<int>(target.w),
+                static_cast<int>(target.h)};
+    const bool stretched = to.w != part.w || to.h != part.h;
+    if ((stretched && !Smoothing) || to.w < 1 || to.h < 1 || to.x < 0 || to.y < 0 || to.w > surface->w - to.x ||
+        to.h > surface->h - to.y)
+        return false;
+    SDL_Surface* copy = textures.KeptCopy(image, frame, masked, part, to.w, to.h);
+    if (!copy)
+        return false;
+    SDL_SetSurfaceBlendMode(copy, SdlBlendMode(BlendMode));
+    // Whatever the renderer still holds queued lands first.
+    SDL_RenderFlush(Active->Renderer);
+    return SDL_BlitSurface(copy, nullptr, surface, &to) == 0;
+}
+
 }  // namespace
 
 DisplayContext::DisplayContext(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, int width, int height)
@@ -250,6 +279,10 @@ void DrawImageFrame(const Image* image, float x, float y, int frame)
     source.h = down.Count;
     const SDL_FRect target{static_cast<float>(across.Start), static_cast<float>(down.Start),
                            static_cast<float>(across.Length), static_cast<float>(down.Length)};
+    if (!flipX && !flipY &&
+        BlitKeptCopy(*textures, *image, frame, BlendMode == kBlendMask,
+                     SDL_Rect{across.First, down.First, across.Count, down.Count}, target))
+        return;
 
     SDL_SetTextureBlendMode(texture, SdlBlendMode(BlendMode));
     if (!Smoothing) {

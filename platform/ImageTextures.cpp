@@ -11,6 +11,10 @@ namespace {
 // larger): 16 MiB each, within every renderer's limits.
 constexpr int kPageSide = 2048;
 
+// Pixels of kept copies an image holds at most (16 MiB); past it they are
+// all let go and kept afresh. A whole-map picture uses a few dozen sizes.
+constexpr std::int64_t kKeptPixels = std::int64_t{1} << 22;
+
 // Cells are the frame plus a border of one pixel on each side.
 int CellWidth(const Image& image)
 {
@@ -90,6 +94,7 @@ ImageTextures::ImageTextures(DisplayContext& display, const Image& image, int fr
 
 ImageTextures::~ImageTextures()
 {
+    ForgetKept();
     if (Life.expired())
         return;  // the renderer took its textures with it
     for (SDL_Texture* page : Pages)
@@ -161,6 +166,66 @@ SDL_Texture* ImageTextures::MakePage(const Image& image, int page, bool masked)
     // A new texture blends nothing; the draw sets the mode it needs.
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     return texture;
+}
+
+std::size_t ImageTextures::CopyKeyHash::operator()(const CopyKey& key) const
+{
+    std::size_t hash = 0;
+    for (int value : key)
+        hash = hash * 1000003u ^ static_cast<std::size_t>(static_cast<unsigned>(value));
+    return hash;
+}
+
+void ImageTextures::ForgetKept()
+{
+    for (auto& entry : Kept)
+        SDL_FreeSurface(entry.second);
+    Kept.clear();
+    KeptPixels = 0;
+}
+
+SDL_Surface* ImageTextures::KeptCopy(const Image& image, int frame, bool masked, const SDL_Rect& part, int width,
+                                     int height)
+{
+    if (frame < 0 || frame >= FrameCount || part.x < 0 || part.y < 0 || part.w < 1 || part.h < 1 ||
+        part.x > FrameWidth - part.w || part.y > FrameHeight - part.h || width < 1 || height < 1)
+        return nullptr;
+    const CopyKey key{frame, masked ? 1 : 0, part.x, part.y, part.w, part.h, width, height};
+    if (const auto found = Kept.find(key); found != Kept.end())
+        return found->second;
+
+    const std::int64_t pixels = std::int64_t{width} * height;
+    if (pixels > kKeptPixels)
+        return nullptr;
+    if (KeptPixels + pixels > kKeptPixels)
+        ForgetKept();
+    // The part in the page's own pixel format, so the stretch and the blend
+    // see what the texture holds.
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!source)
+        return nullptr;
+    const std::uint8_t* pixelsOfFrame = image.FramePixels(frame);
+    for (int y = 0; y < part.h; ++y) {
+        const std::uint8_t* in = pixelsOfFrame + (static_cast<std::size_t>(part.y + y) * FrameWidth + part.x) * 4;
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(source->pixels) +
+                                                     static_cast<std::size_t>(y) * source->pitch);
+        for (int x = 0; x < part.w; ++x)
+            out[x] = Argb(in + static_cast<std::size_t>(x) * 4, masked);
+    }
+    SDL_Surface* copy = source;
+    if (width != part.w || height != part.h) {
+        copy = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (copy && SDL_SoftStretchLinear(source, nullptr, copy, nullptr) != 0) {
+            SDL_FreeSurface(copy);
+            copy = nullptr;
+        }
+        SDL_FreeSurface(source);
+        if (!copy)
+            return nullptr;
+    }
+    Kept.emplace(key, copy);
+    KeptPixels += pixels;
+    return copy;
 }
 
 }  // namespace kzm

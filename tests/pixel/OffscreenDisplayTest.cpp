@@ -232,6 +232,42 @@ INSTANTIATE_TEST_SUITE_P(Modes, BlendModes,
                                          Blending{"SolidIgnoresAlpha", kBlendSolid, 0, kRed}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Inside the display the offscreen display blends stretches it keeps; at
+// the display's edge the renderer stretches each quad itself. Both must give
+// the same pixels: a quad hanging one pixel over the left and top edges shows
+// what the same quad fully inside shows, one pixel further in, in every
+// blend mode, at sizes up and down, over a background with colour and
+// alpha, drawn twice so that the second copy comes from what was kept.
+TEST(OffscreenDisplay, KeptStretchesBlendAsTheRendererStretches)
+{
+    auto image = SolidFrames(8, 6, {kClear, kClear});
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            test::SetFramePixel(*image, 1, x, y,
+                                Rgba{static_cast<std::uint8_t>(30 * x), static_cast<std::uint8_t>(40 * y),
+                                     static_cast<std::uint8_t>(200 - 20 * x),
+                                     static_cast<std::uint8_t>(std::min(255, 40 * x + 25 * y))});
+    const std::pair<float, float> scales[] = {{1, 1}, {0.5f, 0.5f}, {0.375f, 0.7f}, {3, 2.5f}, {1.75f, 1}};
+    for (int mode : {kBlendAlpha, kBlendMask, kBlendSolid})
+        for (const auto& [scaleX, scaleY] : scales) {
+            std::vector<Rgba> edge, inside;
+            for (const float at : {-1.0f, 2.0f}) {
+                Canvas canvas(40, 30);
+                canvas.Display.ClearTo(90, 20, 160, 200);
+                SetBlendMode(mode);
+                SetDrawScale(scaleX, scaleY);
+                for (int pass = 0; pass < 2; ++pass)
+                    DrawImageFrame(image.get(), at, at, 1);
+                std::vector<Rgba>& seen = at < 0 ? edge : inside;
+                for (int y = 0; y < 20; ++y)
+                    for (int x = 0; x < 20; ++x)
+                        seen.push_back(canvas.At(x + (at < 0 ? 0 : 3), y + (at < 0 ? 0 : 3)));
+            }
+            EXPECT_EQ(edge, inside) << "mode " << mode << ", scale " << scaleX << " x " << scaleY;
+        }
+    SetDrawScale(1, 1);
+}
+
 // A new display draws masked at scale 1 x 1, whatever was set before.
 TEST(OffscreenDisplay, OpensWithTheDefaultDrawingState)
 {
