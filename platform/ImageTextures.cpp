@@ -11,9 +11,12 @@ namespace {
 // larger): 16 MiB each, within every renderer's limits.
 constexpr int kPageSide = 2048;
 
-// Pixels of kept copies an image holds at most (16 MiB); past it they are
-// all let go and kept afresh. A whole-map picture uses a few dozen sizes.
+// Pixels of kept copies all images together hold at most (16 MiB). An image
+// that would go past it lets its own go and keeps afresh; when that is not
+// enough, the copy is left to the renderer. A whole-map picture uses a few
+// dozen sizes of each frame.
 constexpr std::int64_t kKeptPixels = std::int64_t{1} << 22;
+std::int64_t KeptEverywhere = 0;
 
 // Cells are the frame plus a border of one pixel on each side.
 int CellWidth(const Image& image)
@@ -181,6 +184,7 @@ void ImageTextures::ForgetKept()
     for (auto& entry : Kept)
         SDL_FreeSurface(entry.second);
     Kept.clear();
+    KeptEverywhere -= KeptPixels;
     KeptPixels = 0;
 }
 
@@ -195,10 +199,10 @@ SDL_Surface* ImageTextures::KeptCopy(const Image& image, int frame, bool masked,
         return found->second;
 
     const std::int64_t pixels = std::int64_t{width} * height;
-    if (pixels > kKeptPixels)
-        return nullptr;
-    if (KeptPixels + pixels > kKeptPixels)
+    if (KeptEverywhere + pixels > kKeptPixels)
         ForgetKept();
+    if (KeptEverywhere + pixels > kKeptPixels)
+        return nullptr;
     // The part in the page's own pixel format, so the stretch and the blend
     // see what the texture holds.
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -225,6 +229,7 @@ SDL_Surface* ImageTextures::KeptCopy(const Image& image, int frame, bool masked,
     }
     Kept.emplace(key, copy);
     KeptPixels += pixels;
+    KeptEverywhere += pixels;
     return copy;
 }
 
