@@ -92,17 +92,22 @@ std::string ResolvePath(const std::string& from, const std::string& relative)
 
 std::string LineColumn(std::string_view text, std::size_t offset)
 {
-    offset = std::min(offset, text.size());
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    return LineIndex(text).At(offset);
+}
+
+LineIndex::LineIndex(std::string_view text) : Starts{0}, Size(text.size())
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n')
+            Starts.push_back(i + 1);
+}
+
+std::string LineIndex::At(std::size_t offset) const
+{
+    offset = std::min(offset, Size);
+    // The last line that starts at or before the offset.
+    const auto line = std::upper_bound(Starts.begin(), Starts.end(), offset) - 1;
+    return "line " + std::to_string(line - Starts.begin() + 1) + ", column " + std::to_string(offset - *line + 1);
 }
 
 std::uint32_t ParseColour(const std::string& text, const std::string& where)

@@ -39,6 +39,18 @@ std::string ReadTextFile(const std::string& path, const std::string& what);
 std::string ResolvePath(const std::string& from, const std::string& relative);
 // "line L, column C" of a byte offset (both from 1).
 std::string LineColumn(std::string_view text, std::size_t offset);
+// The same for many offsets in one text: its line starts are listed once and
+// each offset found by a search among them, so that naming every node of a
+// large file costs no more than reading it.
+class LineIndex {
+public:
+    explicit LineIndex(std::string_view text);
+    std::string At(std::size_t offset) const;
+
+private:
+    std::vector<std::size_t> Starts;  // offsets of each line's first byte
+    std::size_t Size;
+};
 // "#RRGGBB", "#AARRGGBB", with or without '#': 0xAARRGGBB (alpha 255 when
 // absent), or TiledError.
 std::uint32_t ParseColour(const std::string& text, const std::string& where);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -14,14 +15,16 @@ namespace {
 
 // A parsed XML file and where its nodes are, for messages.
 struct XmlFile {
+    XmlFile(std::string path, const std::string& text) : Path(std::move(path)), Text(text), Lines(text) {}
+
     std::string Path;
     const std::string& Text;
+    LineIndex Lines;  // every node is named where it is read, errors or not
 
     std::string At(const pugi::xml_node& node) const
     {
-        return Path + " (" +
-               LineColumn(Text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, node.offset_debug()))) + ", <" +
-               node.name() + ">)";
+        return Path + " (" + Lines.At(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, node.offset_debug()))) +
+               ", <" + node.name() + ">)";
     }
 
     double Number(const pugi::xml_node& node, const char* name, double fallback) const
@@ -54,8 +57,8 @@ pugi::xml_document Parse(const XmlFile& file, const char* root)
     const pugi::xml_parse_result result = document.load_buffer(file.Text.data(), file.Text.size());
     if (!result)
         throw TiledError(file.Path + ": malformed XML at " +
-                         LineColumn(file.Text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, result.offset))) +
-                         ": " + result.description());
+                         file.Lines.At(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, result.offset))) + ": " +
+                         result.description());
     if (!document.child(root))
         throw TiledError(file.Path + ": not a " +
                          (std::string(root) == "map"       ? "TMX map"

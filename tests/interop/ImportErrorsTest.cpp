@@ -1,5 +1,6 @@
 // kzm import on bad input: a clear error naming the problem and exit 1,
 // never a crash, a hang or unbounded memory.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "interop/Atlas.h"
 #include "interop/LayerData.h"
 #include "interop/TiledMap.h"
+#include "interop/TiledRead.h"
 #include "tests/interop/InteropSupport.h"
 #include "tests/support/TestFiles.h"
 
@@ -214,6 +216,26 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ImportRefuses, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.Name; });
 
 // An atlas past its bound says how large it would have been.
+// Every node of a TMX file is named by line and column as it is read, so the
+// index must agree with counting from the start at every offset: first and
+// last byte, empty lines, a line break itself, CR LF, and past the end.
+TEST(LineIndex, NamesEveryOffsetAsCountingFromTheStartDoes)
+{
+    for (const std::string& text : {std::string(), std::string("a"), std::string("\n\nab\r\ncd\n"),
+                                    std::string("<map>\n  <object/>\n\n</map>")}) {
+        const interop::LineIndex index(text);
+        for (std::size_t offset = 0; offset <= text.size() + 2; ++offset) {
+            int line = 1, column = 1;
+            for (std::size_t i = 0; i < std::min(offset, text.size()); ++i) {
+                column = text[i] == '\n' ? 1 : column + 1;
+                line += text[i] == '\n';
+            }
+            EXPECT_EQ(index.At(offset), "line " + std::to_string(line) + ", column " + std::to_string(column))
+                << "offset " << offset << " of \"" << text << "\"";
+        }
+    }
+}
+
 TEST(Atlas, PastItsBoundSaysHowLargeItWouldBe)
 {
     interop::Atlas atlas(2, 2, 16);
