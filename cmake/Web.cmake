@@ -24,6 +24,9 @@ set_target_properties(
   PNG::PNG PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${KZM_WEB_PREFIX}/include"
                       INTERFACE_LINK_LIBRARIES "${KZM_WEB_PREFIX}/lib/libpng16.a;${KZM_WEB_PREFIX}/lib/libz.a")
 
+# Built without threads: code that would start one does its work in place.
+add_compile_definitions(KZM_NO_THREADS)
+
 # The engine reports failures by exception, which emscripten leaves out
 # unless asked.
 add_compile_options(-fexceptions)

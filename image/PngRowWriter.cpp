@@ -33,9 +33,9 @@ constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x5E};
 // million random tiles) and skip the filter search.
 constexpr std::uint8_t kNoFilter = 0;
 
-// A browser build without threads waits forever for a thread it asks for,
-// rather than being refused one.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// A build without threads (the browser's, which defines KZM_NO_THREADS)
+// waits forever for a thread it asks for, rather than being refused one.
+#ifdef KZM_NO_THREADS
 constexpr bool kThreads = false;
 #else
 constexpr bool kThreads = true;
