@@ -36,6 +36,13 @@ std::uint32_t Argb(const std::uint8_t* rgba, bool masked)
     return alpha << 24 | std::uint32_t{rgba[0]} << 16 | std::uint32_t{rgba[1]} << 8 | rgba[2];
 }
 
+// count RGBA pixels as ARGB8888 words.
+void ArgbRow(const std::uint8_t* rgba, int count, bool masked, std::uint32_t* out)
+{
+    for (int x = 0; x < count; ++x)
+        out[x] = Argb(rgba + static_cast<std::size_t>(x) * 4, masked);
+}
+
 }  // namespace
 
 ImageTextures* ImageTextures::For(const Image& image, DisplayContext& display)
@@ -150,8 +157,7 @@ SDL_Texture* ImageTextures::MakePage(const Image& image, int page, bool masked)
             const int from = std::clamp(y, 0, FrameHeight - 1);
             const std::uint8_t* in = frame + static_cast<std::size_t>(from) * static_cast<std::size_t>(FrameWidth) * 4;
             std::uint32_t* out = pixels.data() + (top + static_cast<std::size_t>(y + 1)) * stride + left;
-            for (int x = 0; x < FrameWidth; ++x)
-                out[x + 1] = Argb(in + static_cast<std::size_t>(x) * 4, masked);
+            ArgbRow(in, FrameWidth, masked, out + 1);
             out[0] = out[1];
             out[FrameWidth + 1] = out[FrameWidth];
         }
@@ -211,10 +217,9 @@ SDL_Surface* ImageTextures::KeptCopy(const Image& image, int frame, bool masked,
     const std::uint8_t* pixelsOfFrame = image.FramePixels(frame);
     for (int y = 0; y < part.h; ++y) {
         const std::uint8_t* in = pixelsOfFrame + (static_cast<std::size_t>(part.y + y) * FrameWidth + part.x) * 4;
-        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(source->pixels) +
-                                                     static_cast<std::size_t>(y) * source->pitch);
-        for (int x = 0; x < part.w; ++x)
-            out[x] = Argb(in + static_cast<std::size_t>(x) * 4, masked);
+        ArgbRow(in, part.w, masked,
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(source->pixels) +
+                                                 static_cast<std::size_t>(y) * source->pitch));
     }
     SDL_Surface* copy = source;
     if (width != part.w || height != part.h) {
