@@ -13,19 +13,20 @@ namespace kzm::interop {
 
 namespace {
 
+// Each byte's base64 value, -1 for what is not a base64 digit: a table, as
+// the layers of a large map are megabytes of it.
+constexpr std::array<std::int8_t, 256> kBase64Values = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+        values[static_cast<unsigned char>(digits[i])] = static_cast<std::int8_t>(i);
+    return values;
+}();
+
 int Base64Value(char c)
 {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
+    return kBase64Values[static_cast<unsigned char>(c)];
 }
 
 TiledError TooLarge(const std::string& where, const DataKind& kind, std::size_t maxBytes,
@@ -107,6 +108,7 @@ std::vector<std::uint8_t> DecodeBase64(std::string_view text, std::size_t maxByt
                                        const DataKind& kind)
 {
     std::vector<std::uint8_t> out;
+    out.reserve(std::min(text.size() / 4 * 3 + 3, maxBytes));
     std::uint32_t bits = 0;
     int count = 0;
     bool padded = false;
