@@ -1,13 +1,17 @@
 #include "image/PngRowWriter.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <zlib.h>
@@ -40,14 +44,15 @@ constexpr bool kThreads = false;
 #else
 constexpr bool kThreads = true;
 #endif
-// The rows are deflated in segments of about this many bytes, each on a
-// thread of its own, as independent streams that end byte-aligned without a
-// final block and join into one: the picture compresses on every core while
-// memory holds a few segments. Each segment starts without the previous
-// one's window, which costs well under one per cent on these pictures.
+// The rows are deflated in segments of about this many bytes as independent
+// streams that end byte-aligned without a final block and join into one, so
+// that the picture compresses on every core. Each segment starts without the
+// previous one's window, which costs well under one per cent on these
+// pictures.
 constexpr std::size_t kSegmentBytes = std::size_t{1} << 20;
-// Segments compressing or waiting to be written at once.
-constexpr std::size_t kInFlight = 4;
+// Rows handed over and not yet written out, at most: enough for a band of a
+// whole-map picture to compress while the next band is drawn.
+constexpr std::size_t kMaxPendingBytes = std::size_t{40} << 20;
 
 struct Segment {
     std::vector<std::uint8_t> Deflated;
@@ -108,15 +113,83 @@ struct PngRowWriter::Session {
     std::string Error;
     std::size_t SegmentRows = 1;
     std::vector<std::uint8_t> Rows;  // the segment being filled, filter bytes included
+    // Segments in file order, compressed or not yet; their raw bytes.
     std::deque<std::future<Segment>> Compressing;
+    std::size_t PendingBytes = 0;
     uLong Adler = 1;  // of every row written out so far
     bool FirstData = true;
 
+    // Segments not yet started, oldest first, for the workers and for the
+    // writer's own thread while it waits: one worker fewer than the cores,
+    // so that the caller drawing the next rows keeps a core of its own, and
+    // every core compresses while it waits.
+    std::mutex Lock;
+    std::condition_variable Wake;
+    std::deque<std::packaged_task<Segment()>> Waiting;
+    bool Stopping = false;
+    std::vector<std::thread> Workers;
+
     ~Session()
     {
-        // Threads still compressing are waited for: they use nothing of ours
-        // but their own buffers, and a future's destructor waits.
-        Compressing.clear();
+        {
+            const std::lock_guard<std::mutex> hold(Lock);
+            Stopping = true;
+        }
+        Wake.notify_all();
+        // A worker finishes the segment it holds; those not started are
+        // dropped with their futures.
+        for (std::thread& worker : Workers)
+            worker.join();
+    }
+
+    // Without workers, the rows wait only until a few segments are ready to
+    // be compressed here.
+    std::size_t MaxPendingBytes() const { return Workers.empty() ? 4 * kSegmentBytes : kMaxPendingBytes; }
+
+    void StartWorkers()
+    {
+        if (!kThreads || !Workers.empty())
+            return;
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned count = cores > 1 ? cores - 1 : 1;
+        try {
+            for (unsigned i = 0; i < count; ++i)
+                Workers.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // Fewer workers, or none: the writer's thread compresses the rest.
+        }
+    }
+
+    void Work()
+    {
+        for (;;) {
+            std::packaged_task<Segment()> task;
+            {
+                std::unique_lock<std::mutex> hold(Lock);
+                Wake.wait(hold, [this] { return Stopping || !Waiting.empty(); });
+                if (Stopping)
+                    return;
+                task = std::move(Waiting.front());
+                Waiting.pop_front();
+            }
+            task();
+        }
+    }
+
+    // Compresses the oldest segment not yet started on this thread; false
+    // when none waits.
+    bool HelpOnce()
+    {
+        std::packaged_task<Segment()> task;
+        {
+            const std::lock_guard<std::mutex> hold(Lock);
+            if (Waiting.empty())
+                return false;
+            task = std::move(Waiting.front());
+            Waiting.pop_front();
+        }
+        task();
+        return true;
     }
 
     void Fail(const std::string& why)
@@ -143,31 +216,32 @@ struct PngRowWriter::Session {
                std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
     }
 
-    // Hands the rows gathered so far to a thread of their own, or where no
-    // thread can be had (a build without threads, as the browser's, or a
-    // process at its limit) compresses them here when they are written.
+    // Hands the rows gathered so far to the workers.
     void Submit(bool last)
     {
         auto rows = std::make_shared<const std::vector<std::uint8_t>>(std::move(Rows));
         Rows = {};
-        const auto deflate = [rows, last] { return Deflate(*rows, last); };
-        if (kThreads) {
-            try {
-                Compressing.push_back(std::async(std::launch::async, deflate));
-                return;
-            } catch (const std::system_error&) {
-                // None to be had: compressed here, below.
-            }
+        PendingBytes += rows->size();
+        std::packaged_task<Segment()> task([rows, last] { return Deflate(*rows, last); });
+        Compressing.push_back(task.get_future());
+        StartWorkers();
+        {
+            const std::lock_guard<std::mutex> hold(Lock);
+            Waiting.push_back(std::move(task));
         }
-        Compressing.push_back(std::async(std::launch::deferred, deflate));
+        Wake.notify_one();
     }
 
     // Writes the oldest segment as an IDAT chunk once compressed, the zlib
     // header before the first and the combined checksum after the last.
     bool WriteOldest(bool last)
     {
-        Segment segment = Compressing.front().get();
+        std::future<Segment>& oldest = Compressing.front();
+        while (oldest.wait_for(std::chrono::seconds(0)) != std::future_status::ready && HelpOnce()) {
+        }
+        Segment segment = oldest.get();
         Compressing.pop_front();
+        PendingBytes -= segment.RawBytes;
         std::vector<std::uint8_t> data;
         data.reserve(segment.Deflated.size() + 6);
         if (FirstData)
@@ -240,6 +314,8 @@ bool PngRowWriter::WriteRow(std::span<const std::uint8_t> rgba)
         return false;
     }
     try {
+        if (s.Rows.empty())
+            s.Rows.reserve(s.SegmentRows * (1 + static_cast<std::size_t>(s.Width) * (s.Alpha ? 4 : 3)));
         s.Rows.push_back(kNoFilter);
         if (s.Alpha) {
             s.Rows.insert(s.Rows.end(), rgba.begin(), rgba.begin() + static_cast<std::ptrdiff_t>(s.Width) * 4);
@@ -252,7 +328,7 @@ bool PngRowWriter::WriteRow(std::span<const std::uint8_t> rgba)
         const bool last = s.RowsWritten == s.Height;
         if (last || s.RowsWritten % s.SegmentRows == 0) {
             s.Submit(last);
-            while (s.Compressing.size() >= (last ? 1 : kInFlight))
+            while (!s.Compressing.empty() && (last || s.PendingBytes > s.MaxPendingBytes()))
                 if (!s.WriteOldest(last && s.Compressing.size() == 1)) {
                     s.Fail("cannot write " + s.Out->Temporary().string() + " (is the disk full?)");
                     return false;

@@ -1,8 +1,10 @@
 // Writes a PNG file one row at a time, for pictures too large to hold whole.
 //
-// Memory stays at a few MiB whatever the picture's height: rows are
-// gathered into segments of about 1 MiB, each deflated on a thread of its
-// own while the next rows come, so a large picture compresses on every core. The file
+// Memory stays bounded whatever the picture's height: rows are gathered
+// into segments of about 1 MiB, deflated by worker threads (one fewer than
+// the cores) while the next rows come, and by the writer's own thread while
+// it waits for them, so a large picture compresses on every core; at most
+// a few tens of MiB of rows wait to be written. The file
 // appears only when it is complete: rows go to a temporary file beside the
 // target, which Finish renames into place. A writer that fails, or that is
 // destroyed before Finish, removes its temporary file and leaves whatever

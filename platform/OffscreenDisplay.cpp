@@ -1,5 +1,7 @@
 // The offscreen display: a software renderer over a surface in memory.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <memory>
 
 #include "platform/Display.h"
@@ -12,17 +14,57 @@ namespace {
 // Read-back alpha from which a pixel counts as opaque; see ReadPixelsWithAlpha.
 constexpr unsigned kOpaqueFrom = 250;
 
-// Rows top to top + count - 1 of the display as the renderer holds them,
-// RGBA; empty when there is no display or the rows are not all on it.
-// Reading flushes the drawing calls still queued.
-std::vector<std::uint8_t> ReadRows(const DisplayContext* context, int top, int count)
+// One row of the surface's ARGB words as R, G, B, A bytes, alpha from
+// kOpaqueFrom made 255 (and every alpha with forceOpaque 0xff000000), in a
+// loop the compiler widens; true when some alpha is left neither 0 nor 255.
+bool ToRgba(const std::uint32_t* row, std::uint8_t* out, std::size_t width, std::uint32_t forceOpaque)
 {
-    if (!context || top < 0 || count < 1 || top > context->Height - count)
+    std::uint32_t partial = 0;
+    for (std::size_t x = 0; x < width; ++x) {
+        const std::uint32_t argb = row[x] | forceOpaque;
+        std::uint32_t abgr = (argb & 0xff00ff00u) | ((argb >> 16) & 0xffu) | ((argb & 0xffu) << 16);
+        abgr |= (argb >> 24) >= kOpaqueFrom ? 0xff000000u : 0u;
+        partial |= ((abgr >> 24) + 1) & 0xfeu;  // nonzero unless alpha is 0 or 255
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out + x * 4, &abgr, 4);
+        } else {
+            const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(abgr), static_cast<std::uint8_t>(abgr >> 8),
+                                          static_cast<std::uint8_t>(abgr >> 16), static_cast<std::uint8_t>(abgr >> 24)};
+            std::memcpy(out + x * 4, rgba, 4);
+        }
+    }
+    return partial != 0;
+}
+
+// Rows top to top + count - 1 of the display as the renderer holds them,
+// RGBA, read from the surface in one pass; empty when there is no display or
+// the rows are not all on it. Reading flushes the drawing calls still queued.
+// Alpha from kOpaqueFrom reads as 255; with unpremultiply, a partly
+// transparent pixel's colour is divided by its alpha, else alpha is 255.
+std::vector<std::uint8_t> ReadRows(const DisplayContext* context, int top, int count, bool unpremultiply)
+{
+    if (!context || !context->Surface || top < 0 || count < 1 || top > context->Height - count)
         return {};
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(context->Width) * static_cast<std::size_t>(count) * 4);
-    const SDL_Rect rows{0, top, context->Width, count};
-    if (SDL_RenderReadPixels(context->Renderer, &rows, SDL_PIXELFORMAT_RGBA32, pixels.data(), context->Width * 4) != 0)
+    if (SDL_RenderFlush(context->Renderer) != 0)
         return {};
+    const SDL_Surface& surface = *context->Surface;
+    const auto width = static_cast<std::size_t>(context->Width);
+    std::vector<std::uint8_t> pixels(width * static_cast<std::size_t>(count) * 4);
+    std::uint8_t* out = pixels.data();
+    const std::uint32_t forceOpaque = unpremultiply ? 0 : 0xff000000u;
+    for (int y = top; y < top + count; ++y, out += width * 4) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface.pixels) +
+                                                                 static_cast<std::ptrdiff_t>(y) * surface.pitch);
+        if (!ToRgba(row, out, width, forceOpaque))
+            continue;
+        for (std::uint8_t* pixel = out; pixel < out + width * 4; pixel += 4) {
+            const unsigned alpha = pixel[3];
+            if (alpha == 0 || alpha == 255)
+                continue;
+            for (std::size_t c = 0; c < 3; ++c)
+                pixel[c] = static_cast<std::uint8_t>(std::min(255u, (pixel[c] * 255u + alpha / 2) / alpha));
+        }
+    }
     return pixels;
 }
 
@@ -68,12 +110,9 @@ std::vector<std::uint8_t> OffscreenDisplay::ReadPixels() const
 
 std::vector<std::uint8_t> OffscreenDisplay::ReadPixels(int top, int count) const
 {
-    std::vector<std::uint8_t> pixels = ReadRows(Context.get(), top, count);
     // The renderer's blending rounds an opaque pixel's alpha down a level
     // where a partly transparent one lands on it: the picture is opaque.
-    for (std::size_t i = 3; i < pixels.size(); i += 4)
-        pixels[i] = 255;
-    return pixels;
+    return ReadRows(Context.get(), top, count, false);
 }
 
 void OffscreenDisplay::ClearTo(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha)
@@ -87,24 +126,12 @@ void OffscreenDisplay::ClearTo(std::uint8_t red, std::uint8_t green, std::uint8_
 
 std::vector<std::uint8_t> OffscreenDisplay::ReadPixelsWithAlpha(int top, int count) const
 {
-    std::vector<std::uint8_t> pixels = ReadRows(Context.get(), top, count);
     // Blending over a transparent pixel leaves colour x alpha in it: divide
     // it out, so the picture composites like the frames it was drawn from.
-    for (std::size_t i = 0; i < pixels.size(); i += 4) {
-        const unsigned alpha = pixels[i + 3];
-        // The renderer's blending rounds an opaque pixel's alpha down a
-        // level or so each time a partly transparent one lands on it: near
-        // opaque reads as opaque, its colour already the one shown.
-        if (alpha >= kOpaqueFrom) {
-            pixels[i + 3] = 255;
-            continue;
-        }
-        if (alpha == 0)
-            continue;
-        for (std::size_t c = 0; c < 3; ++c)
-            pixels[i + c] = static_cast<std::uint8_t>(std::min(255u, (pixels[i + c] * 255u + alpha / 2) / alpha));
-    }
-    return pixels;
+    // The renderer's blending rounds an opaque pixel's alpha down a level or
+    // so each time a partly transparent one lands on it: near opaque reads as
+    // opaque, its colour already the one shown.
+    return ReadRows(Context.get(), top, count, true);
 }
 
 bool OffscreenDisplay::SavePng(const String& path) const
