@@ -75,6 +75,10 @@ public:
     virtual void SetTiles(Ref<ObjectList> list);
 
 private:
+    // A whole-map picture of a streamed map draws each tile as the file hands
+    // it on, as a walk of a list holding the file's tiles would draw it.
+    friend class WholeMapPicture;
+
     // The smallest layer above after and not above last that holds a tile;
     // last + 1 when there is none.
     std::int64_t NextLayer(std::int64_t after, std::int64_t last) const;

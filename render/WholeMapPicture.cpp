@@ -18,8 +18,10 @@ namespace {
 
 // Rows read back from a band at a time: a few MiB at the widest.
 constexpr int kReadRows = 32;
-// Walked tiles drawn at a time: a few MiB of records.
-constexpr std::size_t kWalkBatch = 32768;
+// Walking a tile (reading it, culling it, drawing it where it lands) costs
+// about as much time as compressing this many picture pixels, as measured on
+// maps of a million tiles pictured at 4096 x 4096.
+constexpr double kPixelsPerTileWalk = 3.3;
 
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
@@ -88,12 +90,15 @@ void WholeMapPicture::Plan()
     std::vector<std::int32_t> layers;
     std::size_t sortAt = 4096;
     const bool walked = ForEachTile([&](const TRKTile& tile) {
+        ++TileCount;
         if (!DrawsLayer(tile.Layer))
             return;
         // Most tiles repeat the layer of the one before: the list stays short
         // until it is sorted.
-        if (layers.empty() || layers.back() != tile.Layer)
+        if (layers.empty() || layers.back() != tile.Layer) {
+            InLayerOrder = InLayerOrder && (layers.empty() || layers.back() < tile.Layer);
             layers.push_back(tile.Layer);
+        }
         if (layers.size() > sortAt) {
             std::sort(layers.begin(), layers.end());
             layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
@@ -192,15 +197,31 @@ void WholeMapPicture::Plan()
     PictureHeight = static_cast<int>(pictureHeight);
 }
 
+int WholeMapPicture::BandRows() const
+{
+    const int width = PictureWidth;
+    const int height = PictureHeight;
+    const std::int64_t budget = Options.BandPixels > 0 ? Options.BandPixels : kBandPixels;
+    const std::int64_t fewestRows = std::clamp<std::int64_t>(budget / width, 1, kMaxOffscreenSide);
+    std::int64_t bands = (height + fewestRows - 1) / fewestRows;
+    // More bands than memory needs where the picture's pixels outweigh its
+    // tiles: each band costs a walk of every tile, and a band's rows
+    // compress while the next band is drawn. The count that balances the
+    // two grows with the square root of pixels per tile.
+    const double pixels = static_cast<double>(width) * height;
+    const double overlap =
+        std::sqrt(pixels / (kPixelsPerTileWalk * static_cast<double>(std::max<std::int64_t>(1, TileCount))));
+    bands = std::max(bands, static_cast<std::int64_t>(std::lround(overlap)));
+    return static_cast<int>(std::clamp<std::int64_t>((height + bands - 1) / bands, 1, fewestRows));
+}
+
 bool WholeMapPicture::Draw(const PictureRowSink& sink) const
 {
     if (Kind != ProblemKind::None)
         return false;
     const int width = PictureWidth;
     const int height = PictureHeight;
-    const std::int64_t budget = Options.BandPixels > 0 ? Options.BandPixels : kBandPixels;
-    const int bandRows =
-        std::min(height, static_cast<int>(std::clamp<std::int64_t>(budget / width, 1, kMaxOffscreenSide)));
+    const int bandRows = BandRows();
 
     OffscreenDisplay display(width, bandRows);
     if (!display.IsOpen())
@@ -261,34 +282,21 @@ bool WholeMapPicture::Draw(const PictureRowSink& sink) const
 
 bool WholeMapPicture::DrawWalkedBand(TMapEngine& engine) const
 {
-    // The engine draws a batch as its list: the tiles of one layer in the
-    // walk's order, batch after batch, are the calls a walk of the whole
-    // list for that layer makes.
-    std::vector<Ref<TRKTile>> records(kWalkBatch);
-    for (Ref<TRKTile>& record : records)
-        record = std::make_shared<TRKTile>();
+    // Within a layer the engine draws its list in list order, and a walk
+    // hands the tiles on in that order: drawing each as it comes makes the
+    // calls a walk of the list per layer makes.
+    if (InLayerOrder)
+        return ForEachTile([&](const TRKTile& tile) {
+            if (DrawsLayer(tile.Layer))
+                engine.DrawTile(tile);
+        });
     for (std::int32_t layer : Layers) {
-        std::size_t held = 0;
-        const auto drawBatch = [&] {
-            auto batch = std::make_shared<ObjectList>();
-            batch->Reserve(held);
-            for (std::size_t i = 0; i < held; ++i)
-                batch->Append(records[i]);
-            engine.SetTiles(std::move(batch));
-            engine.DrawLayer(layer);
-            held = 0;
-        };
         const bool walked = ForEachTile([&](const TRKTile& tile) {
-            if (tile.Layer != layer)
-                return;
-            *records[held++] = tile;
-            if (held == records.size())
-                drawBatch();
+            if (tile.Layer == layer)
+                engine.DrawTile(tile);
         });
         if (!walked)
             return false;
-        if (held > 0)
-            drawBatch();
     }
     return true;
 }

@@ -34,8 +34,8 @@ class TMapEngine;
 constexpr int kMaxPictureSide = 32768;
 // The largest scale of the whole picture.
 constexpr double kMaxPictureScale = 16.0;
-// One band's offscreen display holds at most this many pixels (128 MiB).
-constexpr std::int64_t kBandPixels = std::int64_t{1} << 25;
+// One band's offscreen display holds at most this many pixels (64 MiB).
+constexpr std::int64_t kBandPixels = std::int64_t{1} << 24;
 
 struct WholeMapOptions {
     // How large: Size, when given, wins over TileSize, which wins over Scale.
@@ -78,8 +78,9 @@ public:
     // drawn and takes no part in fitting. The level must outlive the picture.
     // The tiles are the level's own list, or with tiles given, those that
     // walk hands on (the level's list is then not used): a map streamed from
-    // its file, walked once to plan and then once per band and drawn layer,
-    // so that memory holds a batch of tiles, never the whole map.
+    // its file, walked once to plan and then once per band and drawn layer
+    // (once per band when the layers come in order), so that memory never
+    // holds the map's tiles.
     WholeMapPicture(TRKLevel& level, const WholeMapOptions& options, TileWalk tiles = {});
 
     ProblemKind Problem() const { return Kind; }
@@ -104,10 +105,13 @@ public:
 
 private:
     bool DrawsLayer(std::int64_t layer) const;
+    // Rows of one band: within the band budget, and fewer where compressing
+    // a band while the next is drawn pays for the extra walk.
+    int BandRows() const;
     bool ForEachTile(const TileVisit& visit) const;
     void Plan();
-    // One band's tiles when they are walked: each drawn layer in turn, in
-    // batches of records the engine draws as its list.
+    // One band's tiles when they are walked: each drawn layer in turn, or
+    // every drawn tile in one walk when they come in ascending layers.
     bool DrawWalkedBand(TMapEngine& engine) const;
     void Fail(ProblemKind kind, std::string why);
 
@@ -116,6 +120,11 @@ private:
     TileWalk Tiles;
     // The layers drawn that hold a tile, in ascending order.
     std::vector<std::int32_t> Layers;
+    // True when the drawn tiles' layers never go down in list order, as an
+    // import writes them: list order is then already the drawing order.
+    bool InLayerOrder = true;
+    // Tiles walked, drawn or not: what each band's walk costs.
+    std::int64_t TileCount = 0;
     ProblemKind Kind = ProblemKind::None;
     std::string Why;
     std::int64_t Left = 0;

@@ -260,8 +260,9 @@ TEST(WholeMapPicture, BandsGiveThePixelsOfOneDisplay)
 }
 
 // A map whose tiles are walked (streamed from a file) instead of listed:
-// more tiles on a layer than one batch holds, layers out of order in the
-// list, bands and layers left out; every pixel equals the listed map's.
+// layers out of order in the list, or in order as an import writes them,
+// bands and layers left out; every pixel equals the listed map's. In order,
+// each band takes one walk of the tiles; out of order, one per drawn layer.
 TEST(WholeMapPicture, WalkedTilesDrawAsTheListedOnes)
 {
     auto listed = Level(64, 64, 3);
@@ -270,22 +271,38 @@ TEST(WholeMapPicture, WalkedTilesDrawAsTheListedOnes)
         tile->ScaleX = i % 3 == 0 ? 1.5f : 1.0f;
         listed->AddTile(tile);
     }
-    auto header = std::make_shared<TRKLevel>();
-    header->SetContents(listed->Dimensions, listed->Tilesets, std::make_shared<ObjectList>());
-    const TileWalk walk = [&listed](const TileVisit& visit) {
+    auto inOrder = Level(64, 64, 3);
+    for (std::int32_t layer = 0; layer < 4; ++layer)
         for (const Ref<Object>& entry : listed->Tiles->Entries())
-            visit(*As<TRKTile>(entry));
-        return true;
-    };
-    for (const WholeMapOptions& options :
-         {WholeMapOptions{.Size = 200}, WholeMapOptions{.Size = 150, .HiddenLayers = {1}, .BandPixels = 150 * 40},
-          WholeMapOptions{.Scale = 0.25, .ShownLayers = {2, 0}, .FitTiles = true, .BandPixels = 512 * 100}}) {
-        const Picture expected = Draw(*listed, options);
-        const Picture walked = Draw(*header, options, walk);
-        ASSERT_EQ(walked.Width, expected.Width);
-        EXPECT_TRUE(walked.Pixels == expected.Pixels);
+            if (As<TRKTile>(entry)->Layer == layer)
+                inOrder->AddTile(std::make_shared<TRKTile>(*As<TRKTile>(entry)));
+
+    for (const auto& [map, walksForOneBand] : {std::pair{listed, 1 + 3}, std::pair{inOrder, 1 + 1}}) {
+        auto header = std::make_shared<TRKLevel>();
+        header->SetContents(map->Dimensions, map->Tilesets, std::make_shared<ObjectList>());
+        int walks = 0;
+        const TileWalk walk = [&map, &walks](const TileVisit& visit) {
+            ++walks;
+            for (const Ref<Object>& entry : map->Tiles->Entries())
+                visit(*As<TRKTile>(entry));
+            return true;
+        };
+        for (const WholeMapOptions& options :
+             {WholeMapOptions{.Size = 200}, WholeMapOptions{.Size = 150, .HiddenLayers = {1}, .BandPixels = 150 * 40},
+              WholeMapOptions{.Scale = 0.25, .ShownLayers = {2, 0}, .FitTiles = true, .BandPixels = 512 * 100}}) {
+            const Picture expected = Draw(*listed, options);
+            walks = 0;
+            const Picture walked = Draw(*header, options, walk);
+            ASSERT_EQ(walked.Width, expected.Width);
+            EXPECT_TRUE(walked.Pixels == expected.Pixels);
+            if (options.Size == 200) {
+                EXPECT_EQ(walks, walksForOneBand);
+            }
+        }
     }
     // A walk that fails is a problem of the map, found when planning.
+    auto header = std::make_shared<TRKLevel>();
+    header->SetContents(listed->Dimensions, listed->Tilesets, std::make_shared<ObjectList>());
     const WholeMapPicture failed(*header, {}, [](const TileVisit&) { return false; });
     EXPECT_EQ(failed.Problem(), WholeMapPicture::ProblemKind::Map);
 }
