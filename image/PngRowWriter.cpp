@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include "core/ReplacingFile.h"
+#include "core/Threads.h"
 #include "image/Image.h"
 
 namespace kzm {
@@ -37,13 +38,6 @@ constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x5E};
 // million random tiles) and skip the filter search.
 constexpr std::uint8_t kNoFilter = 0;
 
-// A build without threads (the browser's, which defines KZM_NO_THREADS)
-// waits forever for a thread it asks for, rather than being refused one.
-#ifdef KZM_NO_THREADS
-constexpr bool kThreads = false;
-#else
-constexpr bool kThreads = true;
-#endif
 // The rows are deflated in segments of about this many bytes as independent
 // streams that end byte-aligned without a final block and join into one, so
 // that the picture compresses on every core. Each segment starts without the
@@ -148,7 +142,7 @@ struct PngRowWriter::Session {
 
     void StartWorkers()
     {
-        if (!kThreads || !Workers.empty())
+        if (!kHaveThreads || !Workers.empty())
             return;
         const unsigned cores = std::thread::hardware_concurrency();
         const unsigned count = cores > 1 ? cores - 1 : 1;

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <span>
 
+#include <libdeflate.h>
 #include <zlib.h>
 #include <zstd.h>
 
@@ -50,12 +55,17 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+TiledError WrongSize(const std::string& where, std::size_t bytes, std::size_t cells)
+{
+    return TiledError(where + ": layer data holds " + std::to_string(bytes) + " bytes, expected " +
+                      std::to_string(cells * 4) + " (" + std::to_string(cells) + " tiles)");
+}
+
 std::vector<std::uint32_t> IdsFromBytes(const std::vector<std::uint8_t>& bytes, std::size_t cells,
                                         const std::string& where)
 {
     if (bytes.size() != cells * 4)
-        throw TiledError(where + ": layer data holds " + std::to_string(bytes.size()) + " bytes, expected " +
-                         std::to_string(cells * 4) + " (" + std::to_string(cells) + " tiles)");
+        throw WrongSize(where, bytes.size(), cells);
     std::vector<std::uint32_t> ids(cells);
     for (std::size_t i = 0; i < cells; ++i)
         ids[i] = std::uint32_t{bytes[i * 4]} | std::uint32_t{bytes[i * 4 + 1]} << 8 |
@@ -166,36 +176,66 @@ std::string EncodeBase64(const std::vector<std::uint8_t>& bytes)
     return out;
 }
 
+// Inflates the zlib or gzip stream at the start of bytes into out, in one
+// call (what follows the stream is ignored, as Tiled ignores it): the bytes
+// made, or none when out is too small for them.
+std::optional<std::size_t> InflateInto(const std::vector<std::uint8_t>& bytes, bool gzip, std::span<std::uint8_t> out,
+                                       const std::string& where, const DataKind& kind)
+{
+    const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!inflater)
+        throw TiledError(where + ": cannot start inflating the " + kind.Name);
+    std::size_t used = 0;
+    std::size_t made = 0;
+    const auto inflate = gzip ? libdeflate_gzip_decompress_ex : libdeflate_zlib_decompress_ex;
+    const libdeflate_result result =
+        inflate(inflater.get(), bytes.data(), bytes.size(), out.data(), out.size(), &used, &made);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
+        return std::nullopt;
+    if (result != LIBDEFLATE_SUCCESS)
+        throw TiledError(where + ": the " + std::string(gzip ? "gzip " : "zlib ") + kind.Name +
+                         " is damaged or cut short");
+    return made;
+}
+
 std::vector<std::uint8_t> Inflate(const std::vector<std::uint8_t>& bytes, bool gzip, std::size_t maxBytes,
                                   const std::string& where, const DataKind& kind)
 {
-    z_stream stream{};
-    if (inflateInit2(&stream, gzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK)
-        throw TiledError(where + ": cannot start inflating the " + kind.Name);
-    // One byte more than allowed tells an exact fit from an overrun.
+    // One byte more than allowed tells an exact fit from an overrun; a
+    // stream larger than the first guess starts again in twice the room.
     std::vector<std::uint8_t> out(FirstOutputSize(bytes.size(), maxBytes));
-    stream.next_in = const_cast<Bytef*>(bytes.data());
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    std::size_t produced = 0;
-    int status = Z_OK;
     for (;;) {
-        stream.next_out = out.data() + produced;
-        stream.avail_out = static_cast<uInt>(out.size() - produced);
-        status = inflate(&stream, Z_NO_FLUSH);
-        produced = out.size() - stream.avail_out;
-        if (status != Z_OK || produced > maxBytes || stream.avail_out > 0)
-            break;  // the end, an error, an overrun, or input used up
+        if (const std::optional<std::size_t> made = InflateInto(bytes, gzip, out, where, kind)) {
+            if (*made > maxBytes)
+                break;
+            out.resize(*made);
+            return out;
+        }
+        if (out.size() > maxBytes)
+            break;
         out.resize(std::min(out.size() * 2, maxBytes + 1));
     }
-    const std::string message = stream.msg ? stream.msg : "";
-    inflateEnd(&stream);
-    if (produced > maxBytes)
-        throw TooLarge(where, kind, maxBytes, "inflates past");
-    if (status != Z_STREAM_END)
-        throw TiledError(where + ": the " + std::string(gzip ? "gzip " : "zlib ") + kind.Name +
-                         " is damaged or cut short" + (message.empty() ? "" : " (" + message + ")"));
-    out.resize(produced);
-    return out;
+    throw TooLarge(where, kind, maxBytes, "inflates past");
+}
+
+// A layer's zlib or gzip data inflated straight into its ids: a large map's
+// layers are megabytes each.
+std::vector<std::uint32_t> InflateIds(const std::vector<std::uint8_t>& bytes, bool gzip, std::size_t cells,
+                                      const std::string& where)
+{
+    std::vector<std::uint32_t> ids(cells);
+    const std::span<std::uint8_t> room(reinterpret_cast<std::uint8_t*>(ids.data()), cells * 4);
+    const std::optional<std::size_t> made = InflateInto(bytes, gzip, room, where, kLayerData);
+    if (!made)
+        throw TooLarge(where, kLayerData, cells * 4, "inflates past");
+    if (*made != cells * 4)
+        throw WrongSize(where, *made, cells);
+    // The file's ids are little-endian.
+    if constexpr (std::endian::native == std::endian::big)
+        for (std::uint32_t& id : ids)
+            id = (id >> 24) | ((id >> 8) & 0xff00u) | ((id << 8) & 0xff0000u) | (id << 24);
+    return ids;
 }
 
 std::vector<std::uint8_t> ZstdDecompress(const std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
@@ -278,7 +318,7 @@ std::vector<std::uint32_t> DecodeLayerData(std::string_view text, const std::str
     // plus a few bytes of framing.
     const std::vector<std::uint8_t> packed = DecodeBase64(text, expected + expected / 64 + 1024, where);
     if (compression == "zlib" || compression == "gzip")
-        return IdsFromBytes(Inflate(packed, compression == "gzip", expected, where), cells, where);
+        return InflateIds(packed, compression == "gzip", cells, where);
     if (compression == "zstd")
         return IdsFromBytes(ZstdDecompress(packed, expected, where), cells, where);
     throw TiledError(where + ": unknown layer data compression \"" + compression + "\"");

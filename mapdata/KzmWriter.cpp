@@ -4,6 +4,9 @@
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
+
+#include "core/Threads.h"
 
 namespace kzm {
 
@@ -140,14 +143,16 @@ bool WriteKzmFile(const std::string& path, const TRKLevel& level, const KzmExtra
 namespace {
 
 // Bytes gathered before they go to the file.
-constexpr std::size_t kFlushBytes = std::size_t{1} << 18;
+constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
 
 }  // namespace
 
-KzmFileWriter::KzmFileWriter(const std::string& path, const TRKLevel& level, std::int32_t tileCount)
-    : Out(path), Announced(tileCount)
+KzmFileWriter::KzmFileWriter(const std::string& path, const TRKLevel& level, std::int32_t tileCount,
+                             WrittenHook written)
+    : Out(path), OnWritten(std::move(written)), Announced(tileCount)
 {
     Buffer.Bytes.reserve(kFlushBytes + 64);
+    Chunk.reserve(kFlushBytes + 64);
     Buffer.Header().Dimensions(*level.Dimensions).Tilesets(*level.Tilesets).Int32(tileCount);
     Failed = Out.Handle() == nullptr;
 }
@@ -162,14 +167,46 @@ void KzmFileWriter::Tile(const TRKTile& tile)
 
 void KzmFileWriter::Flush()
 {
-    if (!Failed && std::fwrite(Buffer.Bytes.data(), 1, Buffer.Bytes.size(), Out.Handle()) != Buffer.Bytes.size())
-        Failed = true;
+    // A map of millions of tiles is mostly the file's write: the bytes go
+    // out on a thread of their own while the next are gathered, in order.
+    FinishWriting();
+    std::swap(Chunk, Buffer.Bytes);
     Buffer.Bytes.clear();
+    if (Failed || Chunk.empty())
+        return;
+    if (kHaveThreads) {
+        try {
+            Writing = std::async(std::launch::async, [this] { return WriteChunk(); });
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: written here.
+        }
+    }
+    Failed = !WriteChunk();
+}
+
+void KzmFileWriter::FinishWriting()
+{
+    if (Writing.valid() && !Writing.get())
+        Failed = true;
+}
+
+bool KzmFileWriter::WriteChunk()
+{
+    if (std::fwrite(Chunk.data(), 1, Chunk.size(), Out.Handle()) != Chunk.size())
+        return false;
+    Unreported += static_cast<std::int64_t>(Chunk.size());
+    if (OnWritten && Unreported >= kWrittenBytes) {
+        OnWritten(Out.Handle());
+        Unreported = 0;
+    }
+    return true;
 }
 
 bool KzmFileWriter::Finish()
 {
     Flush();
+    FinishWriting();
     std::string error;
     // A count not met leaves a file the reader would misread: never renamed.
     return !Failed && Written == Announced && Out.Commit(error);

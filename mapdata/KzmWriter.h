@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,8 +53,13 @@ struct KzmExtras {
 // after a failure, whatever had the name is untouched.
 class KzmFileWriter {
 public:
+    // Called with the open file after every kWrittenBytes written, for a
+    // caller that has the system start writing them to disk as they come.
+    using WrittenHook = std::function<void(std::FILE* file)>;
+    static constexpr std::int64_t kWrittenBytes = std::int64_t{8} << 20;
+
     // Throws like Text for an unwritable name, leaving nothing behind.
-    KzmFileWriter(const std::string& path, const TRKLevel& level, std::int32_t tileCount);
+    KzmFileWriter(const std::string& path, const TRKLevel& level, std::int32_t tileCount, WrittenHook written = {});
     KzmFileWriter(const KzmFileWriter&) = delete;
     KzmFileWriter& operator=(const KzmFileWriter&) = delete;
 
@@ -61,10 +69,18 @@ public:
     bool Finish();
 
 private:
+    // Hands the bytes gathered to be written while the next are gathered.
     void Flush();
+    // Waits for the bytes handed over last to be written.
+    void FinishWriting();
+    bool WriteChunk();
 
     ReplacingFile Out;
     KzmByteWriter Buffer;
+    std::vector<std::uint8_t> Chunk;  // being written, on a thread of its own
+    WrittenHook OnWritten;
+    std::int64_t Unreported = 0;  // bytes written since the hook last ran
+    std::future<bool> Writing;    // Chunk's write; let go of before Out
     std::int64_t Announced = 0;
     std::int64_t Written = 0;
     bool Failed = false;

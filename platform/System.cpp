@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <fcntl.h>
 #include <unistd.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -107,6 +108,17 @@ String CurrentDirectory()
     }
     buffer.resize(buffer.find('\0'));
     return ForwardSlashes(FromUtf8(buffer));
+}
+
+void StartWritingToDisk(std::FILE* file)
+{
+#ifdef __linux__
+    // What the C library still buffers goes to the system first.
+    if (file && std::fflush(file) == 0)
+        sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)file;
+#endif
 }
 
 void ShowNotice(const String& text, bool serious)

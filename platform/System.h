@@ -2,6 +2,8 @@
 // messages.
 #pragma once
 
+#include <cstdio>
+
 #include "core/String.h"
 
 namespace kzm {
@@ -29,6 +31,13 @@ String CurrentDirectory();
 // error instead, so it is never lost. In a browser the page shows it, through
 // its Module.showNotice(text, serious).
 void ShowNotice(const String& text, bool serious);
+
+// Has the system start writing what the file holds so far to disk, without
+// waiting for it: a large file written in pieces is then mostly on disk by
+// the time it is closed and renamed over an earlier one, which would
+// otherwise write it all at once, while the program waits. Does nothing
+// where the system offers no such request.
+void StartWritingToDisk(std::FILE* file);
 
 // Hides the pointer while it is over the display; ShowPointer undoes it.
 void HidePointer();

@@ -14,6 +14,7 @@
 #include "interop/TiledImport.h"
 #include "interop/TiledMap.h"
 #include "mapdata/KzmWriter.h"
+#include "platform/System.h"
 #include "tools/Command.h"
 
 namespace kzm::tool {
@@ -51,7 +52,10 @@ int Import(const ImportCommandOptions& options)
     }
     const std::filesystem::path map = folder / "NewWorld.kzm";
     const std::filesystem::path atlas = folder / interop::kAtlasFileName;
-    KzmFileWriter writer(map.string(), *result.Level, static_cast<std::int32_t>(result.Tiles.Count));
+    // A large map goes to disk as it is written, not all at once when its
+    // file replaces the one an earlier import wrote.
+    KzmFileWriter writer(map.string(), *result.Level, static_cast<std::int32_t>(result.Tiles.Count),
+                         StartWritingToDisk);
     result.Tiles.ForEach([&writer](const TRKTile& tile) { writer.Tile(tile); });
     if (!writer.Finish()) {
         std::cerr << "kzm import: cannot write " << map.string() << '\n';

@@ -100,6 +100,7 @@ std::vector<BadInput> Cases()
         {"ZlibBomb", "m.tmx", Map(kTileset + Layer(Compressed("zlib", 1 << 18))), "inflates past the 16 bytes"},
         {"GzipBomb", "m.tmx", Map(kTileset + Layer(Compressed("gzip", 1 << 18))), "inflates past the 16 bytes"},
         {"ZstdBomb", "m.tmx", Map(kTileset + Layer(Compressed("zstd", 1 << 18))), "inflates past the 16 bytes"},
+        {"ZlibTooFewTiles", "m.tmx", Map(kTileset + Layer(Compressed("zlib", 8))), "holds 8 bytes, expected 16"},
         {"ZlibCutShort", "m.tmx",
          Map(kTileset + Layer(R"(<data encoding="base64" compression="zlib">eJxjZGBg</data>)")),
          "damaged or cut short"},

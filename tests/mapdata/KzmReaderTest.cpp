@@ -396,7 +396,9 @@ TEST_F(KzmReader, WriterOutputReadsBackAsTheSameLevel)
 }
 
 // The streaming writer gives the bytes of the whole-level encoding, across
-// its buffer's flushes, and refuses a tile count other than the one announced.
+// its buffer's flushes (written while the next tiles come), tells its hook
+// after every few MiB written, and refuses a tile count other than the one
+// announced.
 TEST(KzmFileWriter, WritesWhatTheLevelEncodesToAndHoldsToItsCount)
 {
     TRKLevel level;
@@ -406,7 +408,8 @@ TEST(KzmFileWriter, WritesWhatTheLevelEncodesToAndHoldsToItsCount)
     auto tileset = std::make_shared<TRKTileset>();
     tileset->SetImagePath(u"resource0.png");
     level.AddTileset(tileset);
-    for (int i = 0; i < 5000; ++i) {
+    constexpr int kTiles = 140000;  // 8.5 MiB of tiles
+    for (int i = 0; i < kTiles; ++i) {
         auto tile = std::make_shared<TRKTile>();
         tile->Frame = i % 7;
         tile->X = i * 32;
@@ -415,20 +418,22 @@ TEST(KzmFileWriter, WritesWhatTheLevelEncodesToAndHoldsToItsCount)
         level.AddTile(tile);
     }
     test::TempDir dir;
+    int told = 0;
     const auto write = [&](const std::string& name, std::int32_t announced) {
-        KzmFileWriter writer(dir.File(name), level, announced);
+        KzmFileWriter writer(dir.File(name), level, announced, [&told](std::FILE* file) { told += file != nullptr; });
         for (const auto& entry : level.GetTiles()->Entries())
             writer.Tile(*As<TRKTile>(entry));
         return writer.Finish();
     };
-    ASSERT_TRUE(write("map.kzm", 5000));
+    ASSERT_TRUE(write("map.kzm", kTiles));
     EXPECT_EQ(test::ReadFileBytes(dir.File("map.kzm")), EncodeKzm(level));
+    EXPECT_EQ(told, 1);
     // A failed write leaves what had the name, and nothing beside it.
     dir.Write("fewer.kzm", {1, 2, 3});
-    EXPECT_FALSE(write("fewer.kzm", 5001));
+    EXPECT_FALSE(write("fewer.kzm", kTiles + 1));
     EXPECT_EQ(test::ReadFileBytes(dir.File("fewer.kzm")), (Bytes{1, 2, 3}));
-    EXPECT_FALSE(write("more.kzm", 4999));
-    EXPECT_FALSE(write("missing-folder/map.kzm", 5000));
+    EXPECT_FALSE(write("more.kzm", kTiles - 1));
+    EXPECT_FALSE(write("missing-folder/map.kzm", kTiles));
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         names.push_back(entry.path().filename().string());
