@@ -73,9 +73,11 @@ KzmByteWriter& KzmByteWriter::Tileset(const TRKTileset& t)
 
 KzmByteWriter& KzmByteWriter::Tile(const TRKTile& t)
 {
-    // The record's 64 bytes at once: a map may hold millions of tiles.
-    std::uint8_t record[64];
-    const auto put = [&record](int at, auto value) {
+    // The record's 64 bytes made in place: a map may hold millions of tiles.
+    const std::size_t end = Bytes.size();
+    Bytes.resize(end + 64);
+    std::uint8_t* const record = Bytes.data() + end;
+    const auto put = [record](int at, auto value) {
         std::uint32_t bits;
         static_assert(sizeof value == sizeof bits);
         std::memcpy(&bits, &value, sizeof bits);
@@ -84,7 +86,6 @@ KzmByteWriter& KzmByteWriter::Tile(const TRKTile& t)
     put(0, t.TilesetId), put(4, t.PropB), put(8, t.Frame), put(12, t.X), put(16, t.Y), put(20, t.Width);
     put(24, t.Height), put(28, t.ScaleX), put(32, t.ScaleY), put(36, t.Layer), put(40, t.PropC), put(44, t.PropD);
     put(48, t.PropE), put(52, t.PropF), put(56, t.PropG), put(60, t.PropH);
-    Bytes.insert(Bytes.end(), std::begin(record), std::end(record));
     return *this;
 }
 
