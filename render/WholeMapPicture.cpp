@@ -40,10 +40,32 @@ std::string Number(double value)
 
 }  // namespace
 
-WholeMapPicture::WholeMapPicture(TRKLevel& level, const WholeMapOptions& options, TileWalk tiles)
+void TileSurvey::Add(const TRKTile& tile)
+{
+    ++Tiles;
+    if (!Seen.empty() && Seen.back() == tile.Layer)
+        return;
+    InOrder = InOrder && (Seen.empty() || Seen.back() < tile.Layer);
+    Seen.push_back(tile.Layer);
+    if (Seen.size() > SortAt) {
+        std::sort(Seen.begin(), Seen.end());
+        Seen.erase(std::unique(Seen.begin(), Seen.end()), Seen.end());
+        SortAt = 2 * Seen.size() + 4096;
+    }
+}
+
+std::vector<std::int32_t> TileSurvey::Layers() const
+{
+    std::sort(Seen.begin(), Seen.end());
+    Seen.erase(std::unique(Seen.begin(), Seen.end()), Seen.end());
+    return Seen;
+}
+
+WholeMapPicture::WholeMapPicture(TRKLevel& level, const WholeMapOptions& options, TileWalk tiles,
+                                 const TileSurvey* survey)
     : Level(level), Options(options), Tiles(std::move(tiles))
 {
-    Plan();
+    Plan(survey);
 }
 
 bool WholeMapPicture::ForEachTile(const TileVisit& visit) const
@@ -71,7 +93,7 @@ bool WholeMapPicture::DrawsLayer(std::int64_t layer) const
     return !Contains(Options.HiddenLayers, layer);
 }
 
-void WholeMapPicture::Plan()
+void WholeMapPicture::Plan(const TileSurvey* survey)
 {
     if (!Level.Dimensions || !Level.Tilesets || !Level.Tiles) {
         Fail(ProblemKind::Map, "the level is incomplete");
@@ -87,48 +109,41 @@ void WholeMapPicture::Plan()
     double minY = minX;
     double maxX = -minX;
     double maxY = -minX;
-    std::vector<std::int32_t> layers;
-    std::size_t sortAt = 4096;
-    const bool walked = ForEachTile([&](const TRKTile& tile) {
-        ++TileCount;
-        if (!DrawsLayer(tile.Layer))
+    TileSurvey walked;
+    if (!survey || Options.FitTiles) {
+        const bool complete = ForEachTile([&](const TRKTile& tile) {
+            walked.Add(tile);
+            if (!Options.FitTiles || !DrawsLayer(tile.Layer))
+                return;
+            auto [found, added] = images.try_emplace(tile.TilesetId);
+            if (added)
+                found->second = lookup.FindTilesetImage(Level.Tilesets, tile);
+            const Image* image = found->second.get();
+            if (!image || tile.Frame < 0 || tile.Frame >= image->FrameCount || image->FrameWidth <= 0 ||
+                image->FrameHeight <= 0)
+                return;
+            const double width = static_cast<double>(image->FrameWidth) * tile.ScaleX;
+            const double height = static_cast<double>(image->FrameHeight) * tile.ScaleY;
+            if (width == 0.0 || height == 0.0 || !std::isfinite(width) || !std::isfinite(height))
+                return;
+            const double x = tile.X;
+            const double y = tile.Y;
+            minX = std::min({minX, x, x + width});
+            maxX = std::max({maxX, x, x + width});
+            minY = std::min({minY, y, y + height});
+            maxY = std::max({maxY, y, y + height});
+        });
+        if (!complete) {
+            Fail(ProblemKind::Map, "the map's tiles could not be read again");
             return;
-        // Most tiles repeat the layer of the one before: the list stays short
-        // until it is sorted.
-        if (layers.empty() || layers.back() != tile.Layer) {
-            InLayerOrder = InLayerOrder && (layers.empty() || layers.back() < tile.Layer);
-            layers.push_back(tile.Layer);
         }
-        if (layers.size() > sortAt) {
-            std::sort(layers.begin(), layers.end());
-            layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
-            sortAt = 2 * layers.size() + 4096;
-        }
-        auto [found, added] = images.try_emplace(tile.TilesetId);
-        if (added)
-            found->second = lookup.FindTilesetImage(Level.Tilesets, tile);
-        const Image* image = found->second.get();
-        if (!image || tile.Frame < 0 || tile.Frame >= image->FrameCount || image->FrameWidth <= 0 ||
-            image->FrameHeight <= 0)
-            return;
-        const double width = static_cast<double>(image->FrameWidth) * tile.ScaleX;
-        const double height = static_cast<double>(image->FrameHeight) * tile.ScaleY;
-        if (width == 0.0 || height == 0.0 || !std::isfinite(width) || !std::isfinite(height))
-            return;
-        const double x = tile.X;
-        const double y = tile.Y;
-        minX = std::min({minX, x, x + width});
-        maxX = std::max({maxX, x, x + width});
-        minY = std::min({minY, y, y + height});
-        maxY = std::max({maxY, y, y + height});
-    });
-    if (!walked) {
-        Fail(ProblemKind::Map, "the map's tiles could not be read again");
-        return;
+        survey = &walked;
     }
-    std::sort(layers.begin(), layers.end());
-    layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
-    Layers = std::move(layers);
+    for (std::int32_t layer : survey->Layers())
+        if (DrawsLayer(layer))
+            Layers.push_back(layer);
+    InLayerOrder = survey->InLayerOrder();
+    TileCount = survey->Count();
 
     if (Options.FitTiles) {
         if (!(minX <= maxX)) {
@@ -254,8 +269,10 @@ bool WholeMapPicture::Draw(const PictureRowSink& sink) const
         SetDrawSmoothing(Options.Smoothing);
         SetDisplayView(DisplayView{PictureScale, static_cast<double>(Left), static_cast<double>(Top), 0, surfaceTop});
         if (Tiles) {
-            if (!DrawWalkedBand(engine))
+            if (!DrawWalkedBand(engine)) {
+                TilesChanged = true;
                 return false;
+            }
         } else if (everyLayer) {
             engine.Draw();
         } else {
@@ -313,8 +330,9 @@ bool WholeMapPicture::SavePng(const String& path, std::string& error) const
         return false;
     }
     if (!Draw([&writer](std::span<const std::uint8_t> row) { return writer.WriteRow(row); })) {
-        error = writer.IsOpen() ? "cannot make an offscreen display " + std::to_string(PictureWidth) + " pixels wide"
-                                : writer.Error();
+        error = !writer.IsOpen() ? writer.Error()
+                : TilesChanged   ? "the map's tiles could not be read again"
+                                 : "cannot make an offscreen display " + std::to_string(PictureWidth) + " pixels wide";
         return false;
     }
     if (!writer.Finish()) {

@@ -63,6 +63,27 @@ struct WholeMapOptions {
 using TileVisit = std::function<void(const TRKTile& tile)>;
 using TileWalk = std::function<bool(const TileVisit& visit)>;
 
+// What a walk of a map's tiles tells the picture's plan, gathered by
+// whoever walks them first (a tool's read of the file) so that the picture
+// need not walk them once more: the layers that hold a tile, whether the
+// layers never go down in list order, and how many tiles there are.
+class TileSurvey {
+public:
+    void Add(const TRKTile& tile);
+    // Every layer that holds a tile, ascending.
+    std::vector<std::int32_t> Layers() const;
+    bool InLayerOrder() const { return InOrder; }
+    std::int64_t Count() const { return Tiles; }
+
+private:
+    // Most tiles repeat the layer of the one before: the list stays short
+    // until it is sorted, which it is whenever it grows long.
+    mutable std::vector<std::int32_t> Seen;
+    std::size_t SortAt = 4096;
+    bool InOrder = true;
+    std::int64_t Tiles = 0;
+};
+
 // Receives the picture's rows top first, each Width x 4 bytes of RGBA;
 // false stops the drawing.
 using PictureRowSink = std::function<bool(std::span<const std::uint8_t> rgba)>;
@@ -78,10 +99,13 @@ public:
     // drawn and takes no part in fitting. The level must outlive the picture.
     // The tiles are the level's own list, or with tiles given, those that
     // walk hands on (the level's list is then not used): a map streamed from
-    // its file, walked once to plan and then once per band and drawn layer
-    // (once per band when the layers come in order), so that memory never
-    // holds the map's tiles.
-    WholeMapPicture(TRKLevel& level, const WholeMapOptions& options, TileWalk tiles = {});
+    // its file, walked once to plan (unless surveyed) and then once per band
+    // and drawn layer (once per band when the layers come in order), so that
+    // memory never holds the map's tiles.
+    // A survey of the walk's tiles spares the plan its walk, unless the
+    // picture fits the tiles.
+    WholeMapPicture(TRKLevel& level, const WholeMapOptions& options, TileWalk tiles = {},
+                    const TileSurvey* survey = nullptr);
 
     ProblemKind Problem() const { return Kind; }
     const std::string& ProblemText() const { return Why; }
@@ -109,7 +133,7 @@ private:
     // a band while the next is drawn pays for the extra walk.
     int BandRows() const;
     bool ForEachTile(const TileVisit& visit) const;
-    void Plan();
+    void Plan(const TileSurvey* survey);
     // One band's tiles when they are walked: each drawn layer in turn, or
     // every drawn tile in one walk when they come in ascending layers.
     bool DrawWalkedBand(TMapEngine& engine) const;
@@ -120,11 +144,14 @@ private:
     TileWalk Tiles;
     // The layers drawn that hold a tile, in ascending order.
     std::vector<std::int32_t> Layers;
-    // True when the drawn tiles' layers never go down in list order, as an
-    // import writes them: list order is then already the drawing order.
+    // True when the tiles' layers never go down in list order, as an import
+    // writes them: list order is then already the drawing order.
     bool InLayerOrder = true;
     // Tiles walked, drawn or not: what each band's walk costs.
     std::int64_t TileCount = 0;
+    // Set when a band's walk did not end as the first one did (the file
+    // changed while drawing).
+    mutable bool TilesChanged = false;
     ProblemKind Kind = ProblemKind::None;
     std::string Why;
     std::int64_t Left = 0;

@@ -100,14 +100,17 @@ bool ReportImages(const std::vector<ImageOption>& failed)
     return !failed.empty();
 }
 
-// The whole map, streamed from its file: the tiles are walked once to plan
-// the picture and once for each band and drawn layer, never held. Exit
+// The whole map, streamed from its file: the tiles are walked once as the
+// map is read, which plans the picture (once more when it fits the tiles),
+// and once for each band and drawn layer, never held. Exit
 // status 2 when the options ask for a picture out of range (too large a
 // scale or size for this map), 1 when the map fails, has nothing to picture,
 // or the file cannot be written.
 int RenderWhole(const RenderOptions& options)
 {
-    const StreamedMap map(options.Map);
+    // The read's walk of the tiles surveys them for the picture's plan.
+    TileSurvey survey;
+    const StreamedMap map(options.Map, [&survey](const TRKTile& tile) { survey.Add(tile); });
     if (map.Errored()) {
         std::cerr << "Unable to load mapfile!\n";
         ReportFailure("kzm render", options.Map, map.Outcome());
@@ -120,7 +123,8 @@ int RenderWhole(const RenderOptions& options)
     if (const std::optional<ImageOption> image = ImageBesideMap(options.Map, options.Images))
         if (const Ref<TRKTileset> tileset = FindTileset(*level.Tilesets, image->Id))
             tileset->SetImage(FromUtf8(image->Path));
-    const WholeMapPicture picture(level, options.Picture, [&map](const TileVisit& visit) { return map.Walk(visit); });
+    const WholeMapPicture picture(
+        level, options.Picture, [&map](const TileVisit& visit) { return map.Walk(visit); }, &survey);
     if (picture.Problem() != WholeMapPicture::ProblemKind::None) {
         std::cerr << "kzm render: " << picture.ProblemText() << '\n';
         return picture.Problem() == WholeMapPicture::ProblemKind::Usage ? 2 : 1;

@@ -52,9 +52,10 @@ struct Picture {
     Rgba At(int x, int y) const { return test::PixelAt(Pixels, Width, x, y); }
 };
 
-Picture Draw(TRKLevel& level, const WholeMapOptions& options = {}, TileWalk tiles = {})
+Picture Draw(TRKLevel& level, const WholeMapOptions& options = {}, TileWalk tiles = {},
+             const TileSurvey* survey = nullptr)
 {
-    const WholeMapPicture picture(level, options, std::move(tiles));
+    const WholeMapPicture picture(level, options, std::move(tiles), survey);
     EXPECT_EQ(picture.Problem(), WholeMapPicture::ProblemKind::None) << picture.ProblemText();
     Picture drawn{picture.Width(), picture.Height(), {}};
     int rows = 0;
@@ -262,7 +263,9 @@ TEST(WholeMapPicture, BandsGiveThePixelsOfOneDisplay)
 // A map whose tiles are walked (streamed from a file) instead of listed:
 // layers out of order in the list, or in order as an import writes them,
 // bands and layers left out; every pixel equals the listed map's. In order,
-// each band takes one walk of the tiles; out of order, one per drawn layer.
+// each band takes one walk of the tiles; out of order, one per drawn layer;
+// the plan takes one more, unless the tiles were surveyed as they were read
+// and the picture does not fit them.
 TEST(WholeMapPicture, WalkedTilesDrawAsTheListedOnes)
 {
     auto listed = Level(64, 64, 3);
@@ -297,6 +300,14 @@ TEST(WholeMapPicture, WalkedTilesDrawAsTheListedOnes)
             EXPECT_TRUE(walked.Pixels == expected.Pixels);
             if (options.Size == 200) {
                 EXPECT_EQ(walks, walksForOneBand);
+            }
+            TileSurvey survey;
+            for (const Ref<Object>& entry : map->Tiles->Entries())
+                survey.Add(*As<TRKTile>(entry));
+            walks = 0;
+            EXPECT_TRUE(Draw(*header, options, walk, &survey).Pixels == expected.Pixels);
+            if (options.Size == 200) {
+                EXPECT_EQ(walks, walksForOneBand - 1);
             }
         }
     }
