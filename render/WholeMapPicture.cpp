@@ -22,6 +22,11 @@ constexpr int kReadRows = 32;
 // about as much time as compressing this many picture pixels, as measured on
 // maps of a million tiles pictured at 4096 x 4096.
 constexpr double kPixelsPerTileWalk = 3.3;
+// What a walk costs beside its tiles (opening the file again, setting up a
+// band), in tiles: a map of few tiles still does not get thousands of bands.
+constexpr double kTilesPerWalk = 30000;
+// At most this many bands for the overlap alone.
+constexpr std::int64_t kMaxOverlapBands = 64;
 
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
@@ -224,9 +229,8 @@ int WholeMapPicture::BandRows() const
     // compress while the next band is drawn. The count that balances the
     // two grows with the square root of pixels per tile.
     const double pixels = static_cast<double>(width) * height;
-    const double overlap =
-        std::sqrt(pixels / (kPixelsPerTileWalk * static_cast<double>(std::max<std::int64_t>(1, TileCount))));
-    bands = std::max(bands, static_cast<std::int64_t>(std::lround(overlap)));
+    const double overlap = std::sqrt(pixels / (kPixelsPerTileWalk * (static_cast<double>(TileCount) + kTilesPerWalk)));
+    bands = std::max(bands, std::min(kMaxOverlapBands, static_cast<std::int64_t>(std::lround(overlap))));
     return static_cast<int>(std::clamp<std::int64_t>((height + bands - 1) / bands, 1, fewestRows));
 }
 
