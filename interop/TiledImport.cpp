@@ -214,7 +214,12 @@ private:
     int AddPicture(const PictureKey& key);
     // The look of a tile of this scale, with a tile object's properties.
     std::int32_t LookOf(double scaleX, double scaleY, const Properties* props);
+    // A tile of the picture and look whose top-left corner is at (x, y),
+    // before the origin is added; throws for one a .kzm map cannot hold.
     void Place(int picture, double x, double y, std::int32_t look, std::int32_t layer);
+    // The size part of that check, which a layer's cells make once a gid.
+    void CheckDrawnSize(int picture, std::int32_t look) const;
+    void PlaceChecked(int picture, double x, double y, std::int32_t look, std::int32_t layer);
     TiledError TooManyTiles() const
     {
         return TiledError(Map.File + ": more than " + std::to_string(kMaxImportTiles) + " tiles to import");
@@ -378,13 +383,8 @@ std::int32_t Importer::LookOf(double scaleX, double scaleY, const Properties* pr
     return next;
 }
 
-void Importer::Place(int picture, double x, double y, std::int32_t look, std::int32_t layer)
+void Importer::CheckDrawnSize(int picture, std::int32_t look) const
 {
-    // Checked before rounding: offsets and objects may say anything.
-    const double mapX = x + static_cast<double>(OriginX), mapY = y + static_cast<double>(OriginY);
-    if (!(std::abs(mapX) <= static_cast<double>(kMaxPosition) && std::abs(mapY) <= static_cast<double>(kMaxPosition)))
-        throw TiledError(Map.File + ": a tile lies at (" + std::to_string(mapX) + ", " + std::to_string(mapY) +
-                         "), further than a .kzm map reaches");
     const ImportedTiles::Look& scale = Tiles.Looks[look];
     if (!(scale.ScaleX * Pictures[picture].DrawnWidth() <= static_cast<double>(kMaxPosition) &&
           scale.ScaleY * Pictures[picture].DrawnHeight() <= static_cast<double>(kMaxPosition)))
@@ -392,6 +392,21 @@ void Importer::Place(int picture, double x, double y, std::int32_t look, std::in
                          std::to_string(scale.ScaleX * Pictures[picture].DrawnWidth()) + " x " +
                          std::to_string(scale.ScaleY * Pictures[picture].DrawnHeight()) +
                          " pixels is larger than a .kzm map reaches");
+}
+
+void Importer::Place(int picture, double x, double y, std::int32_t look, std::int32_t layer)
+{
+    CheckDrawnSize(picture, look);
+    PlaceChecked(picture, x, y, look, layer);
+}
+
+void Importer::PlaceChecked(int picture, double x, double y, std::int32_t look, std::int32_t layer)
+{
+    // Checked before rounding: offsets and objects may say anything.
+    const double mapX = x + static_cast<double>(OriginX), mapY = y + static_cast<double>(OriginY);
+    if (!(std::abs(mapX) <= static_cast<double>(kMaxPosition) && std::abs(mapY) <= static_cast<double>(kMaxPosition)))
+        throw TiledError(Map.File + ": a tile lies at (" + std::to_string(mapX) + ", " + std::to_string(mapY) +
+                         "), further than a .kzm map reaches");
     if (static_cast<std::int64_t>(Tiles.Pieces.size()) >= kMaxImportTiles)
         throw TooManyTiles();
     // Half pixels round up, as Tiled's painter rounds them.
@@ -424,6 +439,7 @@ void Importer::AddTileLayer(const TiledLayer& layer, const Inherited& state, std
             entry.Picture = PictureOf(gid, state, tileset, width, height);
             const PictureKey& key = Pictures[entry.Picture];
             entry.Look = LookOf(width / key.DrawnWidth(), height / key.DrawnHeight(), nullptr);
+            CheckDrawnSize(entry.Picture, entry.Look);
             // Standing on its cell, moved by the tileset's offset.
             entry.OffsetX = state.OffsetX + tileset->OffsetX;
             entry.OffsetY = -height + state.OffsetY + tileset->OffsetY;
@@ -437,7 +453,7 @@ void Importer::AddTileLayer(const TiledLayer& layer, const Inherited& state, std
             return;
         const Known& entry = lookUp(gid);
         const TiledProjection::Point corner = Projection.CellBottomLeft(layer.CellX + x, layer.CellY + y);
-        Place(entry.Picture, corner.X + entry.OffsetX, corner.Y + entry.OffsetY, entry.Look, number);
+        PlaceChecked(entry.Picture, corner.X + entry.OffsetX, corner.Y + entry.OffsetY, entry.Look, number);
     });
 }
 
@@ -674,27 +690,37 @@ void ImportedTiles::ForEach(const std::function<void(const TRKTile&)>& visit) co
 {
     TRKTile tile;
     tile.TilesetId = 0;
+    std::int32_t current = -1;  // the look whose values the tile holds: looks come in long runs
     for (const Piece& piece : Pieces) {
         const Cut& cut = Cuts[piece.Picture];
         const Look& look = Looks[piece.Look];
-        tile.Width = static_cast<std::int32_t>(std::ceil(FrameWidth * look.ScaleX));
-        tile.Height = static_cast<std::int32_t>(std::ceil(FrameHeight * look.ScaleY));
-        tile.ScaleX = static_cast<float>(look.ScaleX);
-        tile.ScaleY = static_cast<float>(look.ScaleY);
+        if (piece.Look != current) {
+            current = piece.Look;
+            tile.Width = static_cast<std::int32_t>(std::ceil(FrameWidth * look.ScaleX));
+            tile.Height = static_cast<std::int32_t>(std::ceil(FrameHeight * look.ScaleY));
+            tile.ScaleX = static_cast<float>(look.ScaleX);
+            tile.ScaleY = static_cast<float>(look.ScaleY);
+            tile.PropA = look.PropA;
+            tile.PropB = look.PropB;
+            tile.PropC = look.PropC;
+            tile.PropD = look.PropD;
+            tile.PropE = look.PropE;
+            tile.PropF = look.PropF;
+            tile.PropG = look.PropG;
+            tile.PropH = look.PropH;
+        }
         tile.Layer = piece.Layer;
-        tile.PropA = look.PropA;
-        tile.PropB = look.PropB;
-        tile.PropC = look.PropC;
-        tile.PropD = look.PropD;
-        tile.PropE = look.PropE;
-        tile.PropF = look.PropF;
-        tile.PropG = look.PropG;
-        tile.PropH = look.PropH;
         for (int row = 0; row < cut.Rows; ++row)
             for (int column = 0; column < cut.Columns; ++column) {
                 tile.Frame = cut.Frames[static_cast<std::size_t>(row) * cut.Columns + column];
-                tile.X = static_cast<std::int32_t>(piece.X + std::llround(column * FrameWidth * look.ScaleX));
-                tile.Y = static_cast<std::int32_t>(piece.Y + std::llround(row * FrameHeight * look.ScaleY));
+                // The first frame stands on the piece's corner: no rounding
+                // for the one frame most pieces have.
+                tile.X = piece.X;
+                tile.Y = piece.Y;
+                if (column > 0)
+                    tile.X += static_cast<std::int32_t>(std::llround(column * FrameWidth * look.ScaleX));
+                if (row > 0)
+                    tile.Y += static_cast<std::int32_t>(std::llround(row * FrameHeight * look.ScaleY));
                 visit(tile);
             }
     }

@@ -64,38 +64,6 @@ TiledProjection::TiledProjection(const TiledMap& map)
                          " pixels draw nothing on a " + map.Orientation + " map");
 }
 
-void TiledProjection::ForEachCell(int columns, int rows, const std::function<void(int x, int y)>& visit) const
-{
-    switch (Type) {
-    case Kind::Orthogonal:
-        // Row by row, each way the render order says.
-        for (int row = 0; row < rows; ++row)
-            for (int column = 0; column < columns; ++column)
-                visit(RightToLeft ? columns - 1 - column : column, BottomUp ? rows - 1 - row : row);
-        return;
-    case Kind::Isometric:
-        // Row by row on the screen: the cells with the same x + y, left to right.
-        for (int sum = 0; sum <= columns + rows - 2; ++sum)
-            for (int x = std::max(0, sum - rows + 1); x <= std::min(sum, columns - 1); ++x)
-                visit(x, sum - x);
-        return;
-    case Kind::Staggered:
-        for (int y = 0; y < rows; ++y) {
-            if (!StaggerX) {
-                for (int x = 0; x < columns; ++x)
-                    visit(x, y);
-                continue;
-            }
-            // A row is two half rows on the screen: the raised columns first.
-            for (const bool lowered : {false, true})
-                for (int x = 0; x < columns; ++x)
-                    if (Staggered(x) == lowered)
-                        visit(x, y);
-        }
-        return;
-    }
-}
-
 TiledProjection::Point TiledProjection::CellBottomLeft(std::int64_t x, std::int64_t y) const
 {
     switch (Type) {

@@ -9,8 +9,8 @@
 // fall on half pixels (odd tile sizes); Tiled's painter rounds them half up.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "interop/TiledMap.h"
@@ -31,9 +31,10 @@ public:
     std::int64_t PixelWidth() const { return Width; }
     std::int64_t PixelHeight() const { return Height; }
 
-    // Hands the cells of a layer of columns x rows cells to visit in the
-    // order Tiled draws them.
-    void ForEachCell(int columns, int rows, const std::function<void(int x, int y)>& visit) const;
+    // Hands the cells of a layer of columns x rows cells to visit(x, y) in
+    // the order Tiled draws them.
+    template <class Visit>
+    void ForEachCell(int columns, int rows, const Visit& visit) const;
 
     struct Point {
         double X = 0, Y = 0;
@@ -62,5 +63,38 @@ private:
 
     bool Staggered(std::int64_t index) const { return ((index & 1) != 0) != StaggerEven; }
 };
+
+template <class Visit>
+void TiledProjection::ForEachCell(int columns, int rows, const Visit& visit) const
+{
+    switch (Type) {
+    case Kind::Orthogonal:
+        // Row by row, each way the render order says.
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column)
+                visit(RightToLeft ? columns - 1 - column : column, BottomUp ? rows - 1 - row : row);
+        return;
+    case Kind::Isometric:
+        // Row by row on the screen: the cells with the same x + y, left to right.
+        for (int sum = 0; sum <= columns + rows - 2; ++sum)
+            for (int x = std::max(0, sum - rows + 1); x <= std::min(sum, columns - 1); ++x)
+                visit(x, sum - x);
+        return;
+    case Kind::Staggered:
+        for (int y = 0; y < rows; ++y) {
+            if (!StaggerX) {
+                for (int x = 0; x < columns; ++x)
+                    visit(x, y);
+                continue;
+            }
+            // A row is two half rows on the screen: the raised columns first.
+            for (const bool lowered : {false, true})
+                for (int x = 0; x < columns; ++x)
+                    if (Staggered(x) == lowered)
+                        visit(x, y);
+        }
+        return;
+    }
+}
 
 }  // namespace kzm::interop
