@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -71,12 +72,13 @@ KzmByteWriter& KzmByteWriter::Tileset(const TRKTileset& t)
     return Int32(t.Id).Int32(t.FrameWidth).Int32(t.FrameHeight);
 }
 
-KzmByteWriter& KzmByteWriter::Tile(const TRKTile& t)
+namespace {
+
+constexpr std::size_t kTileBytes = 64;
+
+// A tile's record, made in place: a map may hold millions of them.
+void PutTile(std::uint8_t* record, const TRKTile& t)
 {
-    // The record's 64 bytes made in place: a map may hold millions of tiles.
-    const std::size_t end = Bytes.size();
-    Bytes.resize(end + 64);
-    std::uint8_t* const record = Bytes.data() + end;
     const auto put = [record](int at, auto value) {
         std::uint32_t bits;
         static_assert(sizeof value == sizeof bits);
@@ -86,6 +88,15 @@ KzmByteWriter& KzmByteWriter::Tile(const TRKTile& t)
     put(0, t.TilesetId), put(4, t.PropB), put(8, t.Frame), put(12, t.X), put(16, t.Y), put(20, t.Width);
     put(24, t.Height), put(28, t.ScaleX), put(32, t.ScaleY), put(36, t.Layer), put(40, t.PropC), put(44, t.PropD);
     put(48, t.PropE), put(52, t.PropF), put(56, t.PropG), put(60, t.PropH);
+}
+
+}  // namespace
+
+KzmByteWriter& KzmByteWriter::Tile(const TRKTile& t)
+{
+    const std::size_t end = Bytes.size();
+    Bytes.resize(end + kTileBytes);
+    PutTile(Bytes.data() + end, t);
     return *this;
 }
 
@@ -113,7 +124,7 @@ KzmByteWriter& KzmByteWriter::Tilesets(const ObjectList& tilesets)
 
 KzmByteWriter& KzmByteWriter::Tiles(const ObjectList& tiles)
 {
-    Bytes.reserve(Bytes.size() + 4 + tiles.Entries().size() * 64);
+    Bytes.reserve(Bytes.size() + 4 + tiles.Entries().size() * kTileBytes);
     WriteCounted<TRKTile>(*this, tiles, [this](const TRKTile& t) { Tile(t); });
     return *this;
 }
@@ -143,8 +154,9 @@ bool WriteKzmFile(const std::string& path, const TRKLevel& level, const KzmExtra
 
 namespace {
 
-// Bytes gathered before they go to the file.
+// Bytes gathered before they go to the file: a whole number of tiles.
 constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+static_assert(kFlushBytes % kTileBytes == 0);
 
 }  // namespace
 
@@ -152,17 +164,21 @@ KzmFileWriter::KzmFileWriter(const std::string& path, const TRKLevel& level, std
                              WrittenHook written)
     : Out(path), OnWritten(std::move(written)), Announced(tileCount)
 {
-    Buffer.Bytes.reserve(kFlushBytes + 64);
-    Chunk.reserve(kFlushBytes + 64);
-    Buffer.Header().Dimensions(*level.Dimensions).Tilesets(*level.Tilesets).Int32(tileCount);
-    Failed = Out.Handle() == nullptr;
+    KzmByteWriter header;
+    header.Header().Dimensions(*level.Dimensions).Tilesets(*level.Tilesets).Int32(tileCount);
+    Failed = Out.Handle() == nullptr ||
+             std::fwrite(header.Bytes.data(), 1, header.Bytes.size(), Out.Handle()) != header.Bytes.size();
+    // Left unzeroed: every byte is a tile's before it is written.
+    Gathered.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kFlushBytes);
+    Chunk.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kFlushBytes);
 }
 
 void KzmFileWriter::Tile(const TRKTile& tile)
 {
-    Buffer.Tile(tile);
+    PutTile(Gathered.Bytes.get() + Gathered.Size, tile);
+    Gathered.Size += kTileBytes;
     ++Written;
-    if (Buffer.Bytes.size() >= kFlushBytes)
+    if (Gathered.Size == kFlushBytes)
         Flush();
 }
 
@@ -171,9 +187,9 @@ void KzmFileWriter::Flush()
     // A map of millions of tiles is mostly the file's write: the bytes go
     // out on a thread of their own while the next are gathered, in order.
     FinishWriting();
-    std::swap(Chunk, Buffer.Bytes);
-    Buffer.Bytes.clear();
-    if (Failed || Chunk.empty())
+    std::swap(Chunk, Gathered);
+    Gathered.Size = 0;
+    if (Failed || Chunk.Size == 0)
         return;
     if (kHaveThreads) {
         try {
@@ -194,9 +210,9 @@ void KzmFileWriter::FinishWriting()
 
 bool KzmFileWriter::WriteChunk()
 {
-    if (std::fwrite(Chunk.data(), 1, Chunk.size(), Out.Handle()) != Chunk.size())
+    if (std::fwrite(Chunk.Bytes.get(), 1, Chunk.Size, Out.Handle()) != Chunk.Size)
         return false;
-    Unreported += static_cast<std::int64_t>(Chunk.size());
+    Unreported += static_cast<std::int64_t>(Chunk.Size);
     if (OnWritten && Unreported >= kWrittenBytes) {
         OnWritten(Out.Handle());
         Unreported = 0;

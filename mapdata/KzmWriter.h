@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,9 +76,15 @@ private:
     void FinishWriting();
     bool WriteChunk();
 
+    // Tile records gathered, or being written on a thread of their own.
+    struct Block {
+        std::unique_ptr<std::uint8_t[]> Bytes;
+        std::size_t Size = 0;
+    };
+
     ReplacingFile Out;
-    KzmByteWriter Buffer;
-    std::vector<std::uint8_t> Chunk;  // being written, on a thread of its own
+    Block Gathered;
+    Block Chunk;
     WrittenHook OnWritten;
     std::int64_t Unreported = 0;  // bytes written since the hook last ran
     std::future<bool> Writing;    // Chunk's write; let go of before Out
