@@ -168,9 +168,10 @@ KzmFileWriter::KzmFileWriter(const std::string& path, const TRKLevel& level, std
     header.Header().Dimensions(*level.Dimensions).Tilesets(*level.Tilesets).Int32(tileCount);
     Failed = Out.Handle() == nullptr ||
              std::fwrite(header.Bytes.data(), 1, header.Bytes.size(), Out.Handle()) != header.Bytes.size();
-    // Left unzeroed: every byte is a tile's before it is written.
-    Gathered.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kFlushBytes);
-    Chunk.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kFlushBytes);
+    // Left unzeroed (new without braces): every byte is a tile's before it
+    // is written.
+    Gathered.Bytes.reset(new std::uint8_t[kFlushBytes]);
+    Chunk.Bytes.reset(new std::uint8_t[kFlushBytes]);
 }
 
 void KzmFileWriter::Tile(const TRKTile& tile)
