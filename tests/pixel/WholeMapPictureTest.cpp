@@ -284,9 +284,9 @@ TEST(WholeMapPicture, WalkedTilesDrawAsTheListedOnes)
         auto header = std::make_shared<TRKLevel>();
         header->SetContents(map->Dimensions, map->Tilesets, std::make_shared<ObjectList>());
         int walks = 0;
-        const TileWalk walk = [&map, &walks](const TileVisit& visit) {
+        const TileWalk walk = [tiles = map->Tiles, &walks](const TileVisit& visit) {
             ++walks;
-            for (const Ref<Object>& entry : map->Tiles->Entries())
+            for (const Ref<Object>& entry : tiles->Entries())
                 visit(*As<TRKTile>(entry));
             return true;
         };
