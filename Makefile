@@ -31,6 +31,7 @@ web: deps
 
 test: build format-check
 	scripts/check-layers
+	scripts/check-links
 	cd build && ctest -L 'unit|pixel' --output-on-failure -j $(JOBS)
 	cd build && ctest -L interop --output-on-failure -j $(JOBS)
 	cd build && ctest -L e2e --output-on-failure
