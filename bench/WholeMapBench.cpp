@@ -59,9 +59,8 @@ void BM_WholeMapPicture(benchmark::State& state)
     const WholeMapPicture picture(*map->GetLevel(), WholeMapOptions{.Size = side});
     const String out = FromUtf8(ScratchFile("whole.png"));
     for (auto _ : state) {
-        std::string error;
-        if (!picture.SavePng(out, error)) {
-            state.SkipWithError(error.c_str());
+        if (picture.SavePng(out)) {
+            state.SkipWithError("the picture could not be made");
             break;
         }
     }
@@ -88,9 +87,8 @@ void BM_WholeMapPeakMemory(benchmark::State& state)
         const std::int64_t before = ResidentBytes();
         if (!ResetPeak() || before == 0)
             state.SkipWithError("the peak of resident memory cannot be measured here");
-        std::string error;
-        if (!picture.SavePng(out, error))
-            state.SkipWithError(error.c_str());
+        if (picture.SavePng(out))
+            state.SkipWithError("the picture could not be made");
         growth = static_cast<double>(PeakResidentBytes() - before);
     }
     state.counters["PeakGrowthBytes"] = growth;

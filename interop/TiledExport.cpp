@@ -17,6 +17,7 @@
 #include "interop/LayerStack.h"
 #include "interop/TiledRead.h"
 #include "interop/TiledWrite.h"
+#include "render/TileFate.h"
 
 namespace kzm::interop {
 
@@ -53,18 +54,86 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path)
 
 }  // namespace
 
-ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath,
-                         const ExportTileWalk& tiles)
+namespace {
+
+// A walk hands each tile on and lets nothing escape the parse beneath it:
+// what a visit throws is kept and thrown once the walk is over.
+void WalkAll(const ExportTileWalk& walk, const ExportTileVisit& visit)
 {
-    const ExportTileWalk walk = tiles ? tiles : [&level](const ExportTileVisit& visit) {
-        for (const Ref<Object>& entry : level.GetTiles()->Entries())
-            if (const TRKTile* tile = As<TRKTile>(entry))
-                visit(*tile);
-        return true;
-    };
-    ExportResult result;
-    TiledMap& map = result.Map;
-    const TRKMapDimensions& dimensions = *level.GetDimensions();
+    std::exception_ptr failure;
+    const bool complete = walk([&](const TRKTile& tile) {
+        if (failure)
+            return;
+        try {
+            visit(tile);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!complete)
+        throw TiledError("the map's tiles could not be read again: the file changed while it was exported");
+}
+
+// What becomes of a tile: kept, or why it is left out.
+enum class Fate { Kept, Unseen, Unknown, Unscaled };
+
+// The steps of an export, over the state they share.
+class Exporter {
+public:
+    Exporter(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath,
+             ExportTileWalk walk)
+        : Level(level),
+          Pictures(pictures),
+          OutPath(outPath),
+          Walk(std::move(walk)),
+          Tilesets(*level.GetTilesets()),
+          LayerCount(level.GetDimensions()->LayerCount)
+    {}
+
+    ExportResult Run()
+    {
+        FrameMap();
+        AddTilesets();
+        SortTiles();
+        std::int64_t cellBudget = kMaxMapCells;
+        for (const std::int32_t number : KeptLayers)
+            StackLayer(number, cellBudget);
+        ReportSkipped();
+        return std::move(Result);
+    }
+
+private:
+    TRKLevel& Level;
+    const std::vector<ExportPicture>& Pictures;
+    const std::string& OutPath;
+    ExportTileWalk Walk;
+    const TilesetIndex Tilesets;  // the first of each Id, as the engine finds them
+    const std::int32_t LayerCount;
+    ExportResult Result;
+    std::map<std::int32_t, TilesetOut> Exported;  // by Id: those with a picture to draw from
+    std::set<std::int32_t> KeptLayers;
+    std::int64_t Unknown = 0, Unseen = 0, Unscaled = 0;
+    std::uint32_t NextGid = 1;
+
+    void FrameMap();
+    void AddTilesets();
+    // The Tiled tileset of one .kzm tileset and its picture; none when the
+    // picture has no whole frame.
+    void AddTileset(const TRKTileset& tileset, const std::string& picture);
+    Fate FateOf(const TRKTile& tile) const;
+    void SortTiles();
+    void StackLayer(std::int32_t number, std::int64_t& cellBudget);
+    bool OnGrid(const TRKTile& tile, const TilesetOut& tileset) const;
+    void AddLayers(std::int32_t number, LayerStack& stack);
+    void ReportSkipped();
+};
+
+void Exporter::FrameMap()
+{
+    TiledMap& map = Result.Map;
+    const TRKMapDimensions& dimensions = *Level.GetDimensions();
     map.Width = std::max(1, dimensions.Columns);
     map.Height = std::max(1, dimensions.Rows);
     map.TileWidth = dimensions.TileWidth;
@@ -77,192 +146,222 @@ ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pict
                          " cells is larger than the " + std::to_string(kMaxLayerCells) + " cells a layer may hold");
     map.Props.emplace_back("Name", ToUtf8(dimensions.Name));
     map.Props.emplace_back("LayerCount", std::to_string(dimensions.LayerCount));
+}
 
-    // The tilesets the engine would use: the first of each Id, with a picture.
-    const std::string stem = std::filesystem::path(outPath).stem().string();
-    std::map<std::int32_t, TilesetOut> tilesets;
-    std::uint32_t nextGid = 1;
-    for (const Ref<Object>& entry : level.GetTilesets()->Entries()) {
+void Exporter::AddTilesets()
+{
+    // The tilesets the engine would use, in list order: the first of each
+    // Id, with a picture.
+    std::set<std::int32_t> seen;
+    for (const Ref<Object>& entry : Level.GetTilesets()->Entries()) {
         const TRKTileset* tileset = As<TRKTileset>(entry);
-        if (!tileset || tilesets.count(tileset->Id))
+        if (!tileset || !seen.insert(tileset->Id).second)
             continue;
-        const auto picture = std::find_if(pictures.begin(), pictures.end(),
+        const auto picture = std::find_if(Pictures.begin(), Pictures.end(),
                                           [&](const ExportPicture& p) { return p.TilesetId == tileset->Id; });
-        if (picture == pictures.end() || tileset->FrameWidth < 1 || tileset->FrameHeight < 1 ||
+        if (picture == Pictures.end() || tileset->FrameWidth < 1 || tileset->FrameHeight < 1 ||
             tileset->FrameWidth > kMaxTileSide || tileset->FrameHeight > kMaxTileSide)
             continue;
-        const std::vector<std::uint8_t> bytes = ReadBytes(picture->Path);
-        const Ref<Image> plain = DecodeImage(bytes, 0);
-        if (!plain)
-            throw TiledError("cannot read picture " + picture->Path + ": " + WhyUndecodable(bytes));
-        // Masking changes a picture only where it has no alpha of its own.
-        const Ref<Image> masked = DecodeImage(bytes, kImageMasked);
-        bool maskChanges = false;
-        for (std::size_t i = 3; i < plain->Pixels.size() && !maskChanges; i += 4)
-            maskChanges = plain->Pixels[i] != masked->Pixels[i];
-        TilesetOut out;
-        out.FrameWidth = tileset->FrameWidth;
-        out.FrameHeight = tileset->FrameHeight;
-        const int columns = plain->Width / tileset->FrameWidth;
-        out.FrameCount = columns * (plain->Height / tileset->FrameHeight);
-        if (out.FrameCount == 0)
-            continue;
-        out.FirstGid = nextGid;
-        nextGid += static_cast<std::uint32_t>(out.FrameCount);
-        TiledTileset tiled;
-        tiled.FirstGid = out.FirstGid;
-        tiled.Name = "tileset" + std::to_string(tileset->Id);
-        tiled.TileWidth = tileset->FrameWidth;
-        tiled.TileHeight = tileset->FrameHeight;
-        tiled.TileCount = out.FrameCount;
-        tiled.Columns = columns;
-        TiledImage image;
-        // The picture is copied as it is, so it keeps its own format's suffix:
-        // a JPEG given for a tileset must not arrive under a .png name.
-        std::string suffix = std::filesystem::path(picture->Path).extension().string();
-        if (suffix.empty())
-            suffix = ".png";
-        image.Path = stem + "-tileset" + std::to_string(tileset->Id) + suffix;
-        image.Width = plain->Width;
-        image.Height = plain->Height;
-        if (maskChanges)
-            image.Trans = 0;
-        tiled.Image = image;
-        result.Copies.emplace_back(picture->Path, image.Path);
-        map.Tilesets.push_back(std::move(tiled));
-        tilesets.emplace(tileset->Id, out);
+        AddTileset(*tileset, picture->Path);
     }
+}
 
-    // Which tiles Tiled can show, and on which layers: one walk, counting the
-    // rest. The layers are then stacked one at a time, each from a walk of
-    // its own tiles in list order.
-    enum class Fate { Kept, Unseen, Unknown, Unscaled };
-    const auto fate = [&](const TRKTile& tile) {
-        if (tile.Layer < 0 || tile.Layer >= dimensions.LayerCount)
-            return Fate::Unseen;
-        const auto found = tilesets.find(tile.TilesetId);
-        if (found == tilesets.end() || tile.Frame < 0 || tile.Frame >= found->second.FrameCount)
-            return Fate::Unknown;
-        if (!std::isfinite(tile.ScaleX) || !std::isfinite(tile.ScaleY) || tile.ScaleX == 0 || tile.ScaleY == 0)
-            return Fate::Unscaled;
-        return Fate::Kept;
-    };
-    std::set<std::int32_t> keptLayers;
-    std::int64_t unknown = 0, unseen = 0, unscaled = 0;
-    // A walk hands each tile on and lets nothing escape the parse beneath
-    // it: what a visit throws is kept and thrown once the walk is over.
-    const auto walked = [&walk](const ExportTileVisit& visit) {
-        std::exception_ptr failure;
-        const bool complete = walk([&](const TRKTile& tile) {
-            if (failure)
-                return;
-            try {
-                visit(tile);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        if (failure)
-            std::rethrow_exception(failure);
-        if (!complete)
-            throw TiledError("the map's tiles could not be read again: the file changed while it was exported");
-    };
-    walked([&](const TRKTile& tile) {
-        switch (fate(tile)) {
+void Exporter::AddTileset(const TRKTileset& tileset, const std::string& picture)
+{
+    const std::vector<std::uint8_t> bytes = ReadBytes(picture);
+    const Ref<Image> plain = DecodeImage(bytes, 0);
+    if (!plain)
+        throw TiledError("cannot read picture " + picture + ": " + WhyUndecodable(bytes));
+    // Masking changes a picture only where it has no alpha of its own.
+    const Ref<Image> masked = DecodeImage(bytes, kImageMasked);
+    bool maskChanges = false;
+    for (std::size_t i = 3; i < plain->Pixels.size() && !maskChanges; i += 4)
+        maskChanges = plain->Pixels[i] != masked->Pixels[i];
+    TilesetOut out;
+    out.FrameWidth = tileset.FrameWidth;
+    out.FrameHeight = tileset.FrameHeight;
+    const int columns = plain->Width / tileset.FrameWidth;
+    out.FrameCount = columns * (plain->Height / tileset.FrameHeight);
+    if (out.FrameCount == 0)
+        return;
+    out.FirstGid = NextGid;
+    NextGid += static_cast<std::uint32_t>(out.FrameCount);
+    TiledTileset tiled;
+    tiled.FirstGid = out.FirstGid;
+    tiled.Name = "tileset" + std::to_string(tileset.Id);
+    tiled.TileWidth = tileset.FrameWidth;
+    tiled.TileHeight = tileset.FrameHeight;
+    tiled.TileCount = out.FrameCount;
+    tiled.Columns = columns;
+    TiledImage image;
+    // The picture is copied as it is, so it keeps its own format's suffix:
+    // a JPEG given for a tileset must not arrive under a .png name.
+    std::string suffix = std::filesystem::path(picture).extension().string();
+    if (suffix.empty())
+        suffix = ".png";
+    image.Path = std::filesystem::path(OutPath).stem().string() + "-tileset" + std::to_string(tileset.Id) + suffix;
+    image.Width = plain->Width;
+    image.Height = plain->Height;
+    if (maskChanges)
+        image.Trans = 0;
+    tiled.Image = image;
+    Result.Copies.emplace_back(picture, image.Path);
+    Result.Map.Tilesets.push_back(std::move(tiled));
+    Exported.emplace(tileset.Id, out);
+}
+
+Fate Exporter::FateOf(const TRKTile& tile) const
+{
+    // The engine's rule, with the exported pictures as the tilesets' images.
+    const auto exported = Exported.find(tile.TilesetId);
+    const bool drawable = exported != Exported.end();
+    const TileFaults faults =
+        FaultsOf(tile, LayerCount,
+                 {Tilesets.Find(tile.TilesetId) != nullptr, drawable, drawable ? exported->second.FrameCount : 0});
+    if (faults.Has(TileFault::LayerBelowZero) || faults.Has(TileFault::LayerAtOrAboveCount))
+        return Fate::Unseen;
+    if (faults.NeverDrawn())
+        return Fate::Unknown;
+    if (faults.Has(TileFault::CoversNothing))
+        return Fate::Unscaled;
+    return Fate::Kept;
+}
+
+void Exporter::SortTiles()
+{
+    // Which tiles Tiled can show, and on which layers: one walk, counting
+    // the rest. The layers are then stacked one at a time, each from a walk
+    // of its own tiles in list order.
+    WalkAll(Walk, [&](const TRKTile& tile) {
+        switch (FateOf(tile)) {
         case Fate::Kept:
-            keptLayers.insert(tile.Layer);
+            KeptLayers.insert(tile.Layer);
             break;
         case Fate::Unseen:
-            ++unseen;
+            ++Unseen;
             break;
         case Fate::Unknown:
-            ++unknown;
+            ++Unknown;
             break;
         case Fate::Unscaled:
-            ++unscaled;
+            ++Unscaled;
             break;
         }
     });
+}
 
-    std::int64_t cellBudget = kMaxMapCells;
-    for (const std::int32_t number : keptLayers) {
-        LayerStack stack(map.Width, map.Height, map.TileWidth, map.TileHeight, cellBudget);
-        walked([&](const TRKTile& kept) {
-            if (kept.Layer != number || fate(kept) != Fate::Kept)
-                return;
-            const TRKTile* tile = &kept;
-            const TilesetOut& tileset = tilesets.at(tile->TilesetId);
-            const std::uint32_t gid = tileset.FirstGid + static_cast<std::uint32_t>(tile->Frame);
-            const bool onGrid = tile->ScaleX == 1.0f && tile->ScaleY == 1.0f && tileset.FrameWidth == map.TileWidth &&
-                                tileset.FrameHeight == map.TileHeight && tile->X >= 0 && tile->Y >= 0 &&
-                                tile->X % map.TileWidth == 0 && tile->Y % map.TileHeight == 0 &&
-                                tile->X / map.TileWidth < map.Width && tile->Y / map.TileHeight < map.Height &&
-                                tile->PropA == 0 && tile->PropB == 0 && tile->PropC == 0 && tile->PropD == 0 &&
-                                tile->PropE == 0 && tile->PropF == 0 && tile->PropG == 0.0f && tile->PropH == 0.0f &&
-                                !std::signbit(tile->PropG) && !std::signbit(tile->PropH);
-            if (onGrid) {
-                stack.AddTile(tile->X / map.TileWidth, tile->Y / map.TileHeight, gid);
-                return;
-            }
-            const double width = tileset.FrameWidth * std::abs(static_cast<double>(tile->ScaleX));
-            const double height = tileset.FrameHeight * std::abs(static_cast<double>(tile->ScaleY));
-            // A negative scale draws to the left of (or above) the position.
-            const double left = tile->ScaleX < 0 ? tile->X - width : tile->X;
-            const double top = tile->ScaleY < 0 ? tile->Y - height : tile->Y;
-            TiledObject object;
-            object.Type = TiledObject::Kind::Tile;
-            object.Gid = gid | (tile->ScaleX < 0 ? kFlipHorizontal : 0) | (tile->ScaleY < 0 ? kFlipVertical : 0);
-            object.X = left;
-            object.Y = top + height;  // Tiled anchors tile objects at their bottom-left corner
-            object.Width = width;
-            object.Height = height;
-            const auto add = [&](const char* name, auto value) {
-                if (value != 0 || std::signbit(static_cast<double>(value)))
-                    object.Props.emplace_back(name, std::is_floating_point_v<decltype(value)>
-                                                        ? FloatText(static_cast<float>(value))
-                                                        : std::to_string(value));
-            };
-            add("PropA", tile->PropA);
-            add("PropB", tile->PropB);
-            add("PropC", tile->PropC);
-            add("PropD", tile->PropD);
-            add("PropE", tile->PropE);
-            add("PropF", tile->PropF);
-            add("PropG", tile->PropG);
-            add("PropH", tile->PropH);
-            stack.AddObject(std::move(object), left, top, left + width, top + height);
-        });
-        int tileLayers = 0, objectLayers = 0;
-        for (StackedLayer& out : stack.Layers()) {
-            TiledLayer layer;
-            layer.Type = out.Tiles ? TiledLayer::Kind::Tiles : TiledLayer::Kind::Objects;
-            // Built by appending: g++ 12 at -O3 misreads the nested concatenation
-            // as overlapping copies.
-            layer.Name = "layer " + std::to_string(number);
-            if (out.Tiles) {
-                if (tileLayers++ > 0)
-                    layer.Name.append(" tiles ").append(std::to_string(tileLayers));
-            } else {
-                layer.Name.append(" objects");
-                if (objectLayers++ > 0)
-                    layer.Name.append(" ").append(std::to_string(objectLayers));
-            }
-            layer.Props.emplace_back("Layer", std::to_string(number));
-            layer.Columns = map.Width;
-            layer.Rows = map.Height;
-            layer.Gids = std::move(out.Gids);
-            layer.Objects = std::move(out.Objects);
-            map.Layers.push_back(std::move(layer));
+bool Exporter::OnGrid(const TRKTile& tile, const TilesetOut& tileset) const
+{
+    const TiledMap& map = Result.Map;
+    return tile.ScaleX == 1.0f && tile.ScaleY == 1.0f && tileset.FrameWidth == map.TileWidth &&
+           tileset.FrameHeight == map.TileHeight && tile.X >= 0 && tile.Y >= 0 && tile.X % map.TileWidth == 0 &&
+           tile.Y % map.TileHeight == 0 && tile.X / map.TileWidth < map.Width && tile.Y / map.TileHeight < map.Height &&
+           tile.PropA == 0 && tile.PropB == 0 && tile.PropC == 0 && tile.PropD == 0 && tile.PropE == 0 &&
+           tile.PropF == 0 && tile.PropG == 0.0f && tile.PropH == 0.0f && !std::signbit(tile.PropG) &&
+           !std::signbit(tile.PropH);
+}
+
+// A tile off the grid as a Tiled tile object: its scale as its size, its
+// mirroring as flip bits, the values Tiled has no place for as properties.
+TiledObject TileObject(const TRKTile& tile, std::uint32_t gid, double left, double top, double width, double height)
+{
+    TiledObject object;
+    object.Type = TiledObject::Kind::Tile;
+    object.Gid = gid | (tile.ScaleX < 0 ? kFlipHorizontal : 0) | (tile.ScaleY < 0 ? kFlipVertical : 0);
+    object.X = left;
+    object.Y = top + height;  // Tiled anchors tile objects at their bottom-left corner
+    object.Width = width;
+    object.Height = height;
+    const auto add = [&](const char* name, auto value) {
+        if (value != 0 || std::signbit(static_cast<double>(value)))
+            object.Props.emplace_back(name, std::is_floating_point_v<decltype(value)>
+                                                ? FloatText(static_cast<float>(value))
+                                                : std::to_string(value));
+    };
+    add("PropA", tile.PropA);
+    add("PropB", tile.PropB);
+    add("PropC", tile.PropC);
+    add("PropD", tile.PropD);
+    add("PropE", tile.PropE);
+    add("PropF", tile.PropF);
+    add("PropG", tile.PropG);
+    add("PropH", tile.PropH);
+    return object;
+}
+
+void Exporter::StackLayer(std::int32_t number, std::int64_t& cellBudget)
+{
+    const TiledMap& map = Result.Map;
+    LayerStack stack(map.Width, map.Height, map.TileWidth, map.TileHeight, cellBudget);
+    WalkAll(Walk, [&](const TRKTile& tile) {
+        if (tile.Layer != number || FateOf(tile) != Fate::Kept)
+            return;
+        const TilesetOut& tileset = Exported.at(tile.TilesetId);
+        const std::uint32_t gid = tileset.FirstGid + static_cast<std::uint32_t>(tile.Frame);
+        if (OnGrid(tile, tileset)) {
+            stack.AddTile(tile.X / map.TileWidth, tile.Y / map.TileHeight, gid);
+            return;
         }
+        const double width = tileset.FrameWidth * std::abs(static_cast<double>(tile.ScaleX));
+        const double height = tileset.FrameHeight * std::abs(static_cast<double>(tile.ScaleY));
+        // A negative scale draws to the left of (or above) the position.
+        const double left = tile.ScaleX < 0 ? tile.X - width : tile.X;
+        const double top = tile.ScaleY < 0 ? tile.Y - height : tile.Y;
+        stack.AddObject(TileObject(tile, gid, left, top, width, height), left, top, left + width, top + height);
+    });
+    AddLayers(number, stack);
+}
+
+void Exporter::AddLayers(std::int32_t number, LayerStack& stack)
+{
+    TiledMap& map = Result.Map;
+    int tileLayers = 0, objectLayers = 0;
+    for (StackedLayer& out : stack.Layers()) {
+        TiledLayer layer;
+        layer.Type = out.Tiles ? TiledLayer::Kind::Tiles : TiledLayer::Kind::Objects;
+        // Built by appending: g++ 12 at -O3 misreads the nested concatenation
+        // as overlapping copies.
+        layer.Name = "layer " + std::to_string(number);
+        if (out.Tiles) {
+            if (tileLayers++ > 0)
+                layer.Name.append(" tiles ").append(std::to_string(tileLayers));
+        } else {
+            layer.Name.append(" objects");
+            if (objectLayers++ > 0)
+                layer.Name.append(" ").append(std::to_string(objectLayers));
+        }
+        layer.Props.emplace_back("Layer", std::to_string(number));
+        layer.Columns = map.Width;
+        layer.Rows = map.Height;
+        layer.Gids = std::move(out.Gids);
+        layer.Objects = std::move(out.Objects);
+        map.Layers.push_back(std::move(layer));
     }
+}
+
+void Exporter::ReportSkipped()
+{
     const auto report = [&](std::int64_t count, const std::string& what) {
         if (count > 0)
-            result.Skipped.push_back(std::to_string(count) + " " + what);
+            Result.Skipped.push_back(std::to_string(count) + " " + what);
     };
-    report(unseen, "tiles left out: their layer is outside 0 to LayerCount - 1, so the engine never draws them");
-    report(unknown, "tiles left out: no tileset with a picture for their TilesetId, or a frame outside it");
-    report(unscaled, "tiles left out: a scale of 0 or not a number draws nothing");
-    return result;
+    report(Unseen, "tiles left out: their layer is outside 0 to LayerCount - 1, so the engine never draws them");
+    report(Unknown, "tiles left out: no tileset with a picture for their TilesetId, or a frame outside it");
+    report(Unscaled, "tiles left out: a scale of 0 or not a number draws nothing");
+}
+
+}  // namespace
+
+ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath,
+                         const ExportTileWalk& tiles)
+{
+    ExportTileWalk walk = tiles ? tiles : [&level](const ExportTileVisit& visit) {
+        for (const Ref<Object>& entry : level.GetTiles()->Entries())
+            if (const TRKTile* tile = As<TRKTile>(entry))
+                visit(*tile);
+        return true;
+    };
+    return Exporter(level, pictures, outPath, std::move(walk)).Run();
 }
 
 ExportResult ExportTiledMap(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath,

@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <numeric>
 #include <set>
-#include <span>
-#include <tuple>
 #include <unordered_map>
 
 #include "image/Image.h"
-#include "interop/Atlas.h"
+#include "interop/ImportAtlas.h"
+#include "interop/ImportPictures.h"
 #include "interop/TiledProjection.h"
 #include "interop/TiledRead.h"
 
@@ -25,133 +23,6 @@ constexpr std::int64_t kMaxImportTiles = std::int64_t{1} << 23;
 // Positions stay well inside 32 bits, so that the engine's sums of position,
 // size and scroll do not wrap.
 constexpr std::int64_t kMaxPosition = std::int64_t{1} << 30;
-
-struct Pixels {
-    int Width = 0, Height = 0;
-    std::vector<std::uint8_t> Rgba;
-};
-
-// Decoded images by path and transparent colour, each decoded once.
-class ImageCache {
-public:
-    const Pixels& Get(const TiledImage& image, const std::string& user)
-    {
-        const auto key = std::make_pair(image.Path, image.Trans ? std::int64_t{*image.Trans} : -1);
-        auto found = Cache.find(key);
-        if (found != Cache.end())
-            return found->second;
-        return Cache.emplace(key, Load(image, user)).first->second;
-    }
-
-private:
-    // The picture file's bytes, from the map or from its file.
-    static std::vector<std::uint8_t> ReadBytes(const TiledImage& image, const std::string& user)
-    {
-        if (image.Embedded)
-            return *image.Embedded;
-        std::error_code error;
-        const auto size = std::filesystem::file_size(image.Path, error);
-        if (error)
-            throw TiledError("cannot read image " + image.Path + " (used by " + user + "): no such file");
-        if (size > static_cast<std::uintmax_t>(kMaxImageFileBytes))
-            throw TiledError("cannot read image " + image.Path + " (used by " + user + "): larger than " +
-                             std::to_string(kMaxImageFileBytes >> 20) + " MiB");
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-        std::ifstream in(image.Path, std::ios::binary);
-        if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-            throw TiledError("cannot read image " + image.Path + " (used by " + user + ")");
-        return bytes;
-    }
-
-    static Pixels Load(const TiledImage& image, const std::string& user)
-    {
-        const std::vector<std::uint8_t> bytes = ReadBytes(image, user);
-        // Black as the transparent colour is the engine's own mask: decoded
-        // as the engine decodes it, transparent pixels take their
-        // neighbours' colour, so that scaled tiles filter as they do there.
-        const bool engineMask = image.Trans && *image.Trans == 0;
-        const Ref<Image> decoded = DecodeImage(bytes, engineMask ? kImageMasked : 0);
-        if (!decoded)
-            throw TiledError("cannot read image " + image.Path + " (used by " + user + "): " + WhyUndecodable(bytes));
-        Pixels pixels{decoded->Width, decoded->Height, std::move(decoded->Pixels)};
-        if (image.Trans) {
-            const std::uint8_t r = (*image.Trans >> 16) & 0xFF, g = (*image.Trans >> 8) & 0xFF, b = *image.Trans & 0xFF;
-            for (std::size_t i = 0; i + 3 < pixels.Rgba.size(); i += 4)
-                if (pixels.Rgba[i] == r && pixels.Rgba[i + 1] == g && pixels.Rgba[i + 2] == b)
-                    pixels.Rgba[i] = pixels.Rgba[i + 1] = pixels.Rgba[i + 2] = pixels.Rgba[i + 3] = 0;
-        }
-        return pixels;
-    }
-
-    std::map<std::pair<std::string, std::int64_t>, Pixels> Cache;
-};
-
-// A picture to draw: a rectangle of a source image, flipped, tinted and
-// faded as its layer says.
-struct PictureKey {
-    const Pixels* Source = nullptr;
-    int Left = 0, Top = 0, Width = 0, Height = 0;
-    std::uint32_t Flips = 0;
-    std::uint32_t Tint = 0xFFFFFFFFu;
-    int Opacity = 256;  // in 256ths, as the painter applies it
-
-    auto Tied() const { return std::tie(Source, Left, Top, Width, Height, Flips, Tint, Opacity); }
-    bool operator<(const PictureKey& other) const { return Tied() < other.Tied(); }
-    // The size drawn at scale 1: an anti-diagonal flip swaps the sides.
-    int DrawnWidth() const { return (Flips & kFlipDiagonal) ? Height : Width; }
-    int DrawnHeight() const { return (Flips & kFlipDiagonal) ? Width : Height; }
-};
-
-Pixels Materialize(const PictureKey& key)
-{
-    Pixels out;
-    out.Width = key.DrawnWidth();
-    out.Height = key.DrawnHeight();
-    out.Rgba.resize(static_cast<std::size_t>(out.Width) * out.Height * 4);
-    const bool diagonal = key.Flips & kFlipDiagonal;
-    const bool horizontal = key.Flips & kFlipHorizontal;
-    const bool vertical = key.Flips & kFlipVertical;
-    const int tintA = static_cast<int>(key.Tint >> 24), tintR = (key.Tint >> 16) & 0xFF, tintG = (key.Tint >> 8) & 0xFF,
-              tintB = key.Tint & 0xFF;
-    (void)tintA;
-    const bool tinted = (key.Tint & 0xFFFFFFu) != 0xFFFFFFu;
-    for (int y = 0; y < out.Height; ++y)
-        for (int x = 0; x < out.Width; ++x) {
-            // The diagonal flip comes first, then the horizontal and vertical.
-            int u = horizontal ? out.Width - 1 - x : x;
-            int v = vertical ? out.Height - 1 - y : y;
-            if (diagonal)
-                std::swap(u, v);
-            const std::uint8_t* source =
-                key.Source->Rgba.data() +
-                (static_cast<std::size_t>(key.Top + v) * key.Source->Width + static_cast<std::size_t>(key.Left + u)) *
-                    4;
-            std::uint8_t* target = out.Rgba.data() + (static_cast<std::size_t>(y) * out.Width + x) * 4;
-            int r = source[0], g = source[1], b = source[2], a = source[3];
-            if (tinted && a > 0) {
-                // Multiplied by the tint where opaque; a partly transparent
-                // pixel also takes the tint where it lets the backdrop through.
-                const auto mix = [a](int c, int t) {
-                    return (t * (c * a + 255 * (255 - a)) + 255 * 127) / (255 * 255);
-                };
-                r = mix(r, tintR), g = mix(g, tintG), b = mix(b, tintB);
-            }
-            a = (a * key.Opacity) >> 8;
-            target[0] = static_cast<std::uint8_t>(r);
-            target[1] = static_cast<std::uint8_t>(g);
-            target[2] = static_cast<std::uint8_t>(b);
-            target[3] = static_cast<std::uint8_t>(a);
-        }
-    return out;
-}
-
-std::uint32_t MultiplyColours(std::uint32_t a, std::uint32_t b)
-{
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= ((((a >> shift) & 0xFF) * ((b >> shift) & 0xFF) + 127) / 255) << shift;
-    return out;
-}
 
 // Every tile layer of the tree, groups' children included, hidden or not.
 template <class Visit>
@@ -201,6 +72,7 @@ private:
     std::int32_t GridWidth = 0, GridHeight = 0;  // the .kzm's cell, in pixels
 
     void FindOrigin();
+    void ReserveCells();
     void Walk(const std::vector<TiledLayer>& layers, const Inherited& above);
     void AddTileLayer(const TiledLayer& layer, const Inherited& state, std::int32_t number);
     void AddObjectLayer(const TiledLayer& layer, const Inherited& state, std::int32_t number);
@@ -220,6 +92,12 @@ private:
     // The size part of that check, which a layer's cells make once a gid.
     void CheckDrawnSize(int picture, std::int32_t look) const;
     void PlaceChecked(int picture, double x, double y, std::int32_t look, std::int32_t layer);
+    // The frame size, the pictures cut into it and the atlas they make.
+    void MakeAtlas(ImportResult& result);
+    // The dimensions and the atlas's tileset; the tiles stay in Tiles.
+    Ref<TRKLevel> MakeLevel() const;
+    // What was left out, one line each.
+    std::vector<std::string> DroppedLines() const;
     TiledError TooManyTiles() const
     {
         return TiledError(Map.File + ": more than " + std::to_string(kMaxImportTiles) + " tiles to import");
@@ -571,9 +449,8 @@ void Importer::Walk(const std::vector<TiledLayer>& layers, const Inherited& abov
     }
 }
 
-ImportResult Importer::Run()
+void Importer::ReserveCells()
 {
-    FindOrigin();
     // Room for every cell that may be drawn, made once: growing the list
     // layer by layer would copy it each time.
     std::int64_t cells = 0;
@@ -582,62 +459,29 @@ ImportResult Importer::Run()
                                [](std::uint32_t gid) { return (gid & kGidMask) != 0; });
     });
     Tiles.Pieces.reserve(static_cast<std::size_t>(std::min(cells, kMaxImportTiles)));
-    Walk(Map.Layers, Inherited{});
+}
 
-    // The frame size: the size most placements draw, the larger on a tie.
+void Importer::MakeAtlas(ImportResult& result)
+{
     std::vector<std::int64_t> uses(Pictures.size());
     for (const ImportedTiles::Piece& piece : Tiles.Pieces)
         ++uses[piece.Picture];
-    std::map<std::pair<int, int>, std::int64_t> sizes;
-    for (std::size_t index = 0; index < Pictures.size(); ++index)
-        sizes[{Pictures[index].DrawnWidth(), Pictures[index].DrawnHeight()}] += uses[index];
-    std::pair<int, int> frame{Map.TileWidth, Map.TileHeight};
-    std::int64_t best = 0;
-    for (const auto& [size, count] : sizes)
-        if (count > best ||
-            (count == best && std::int64_t{size.first} * size.second > std::int64_t{frame.first} * frame.second))
-            frame = size, best = count;
-
-    // Each picture cut into frames (padded at its right and bottom), each
-    // frame a tile where the picture is drawn: counted before anything is cut.
-    std::vector<ImportedTiles::Cut>& cuts = Tiles.Cuts;
-    cuts.resize(Pictures.size());
-    for (std::size_t index = 0; index < Pictures.size(); ++index) {
-        ImportedTiles::Cut& cut = cuts[index];
-        cut.Columns = (Pictures[index].DrawnWidth() + frame.first - 1) / frame.first;
-        cut.Rows = (Pictures[index].DrawnHeight() + frame.second - 1) / frame.second;
-        Tiles.Count += uses[index] * cut.Columns * cut.Rows;
-        if (Tiles.Count > kMaxImportTiles)
-            throw TooManyTiles();
-    }
-    // The frames into the atlas once each.
-    Atlas atlas(frame.first, frame.second);
-    std::vector<std::uint8_t> cell(static_cast<std::size_t>(frame.first) * frame.second * 4);
-    for (std::size_t index = 0; index < Pictures.size(); ++index) {
-        const Pixels picture = Materialize(Pictures[index]);
-        ImportedTiles::Cut& cut = cuts[index];
-        for (int row = 0; row < cut.Rows; ++row)
-            for (int column = 0; column < cut.Columns; ++column) {
-                std::fill(cell.begin(), cell.end(), 0);
-                const int left = column * frame.first, top = row * frame.second;
-                const int width = std::min(frame.first, picture.Width - left);
-                const int height = std::min(frame.second, picture.Height - top);
-                for (int y = 0; y < height; ++y)
-                    std::copy_n(picture.Rgba.begin() +
-                                    ((static_cast<std::ptrdiff_t>(top) + y) * picture.Width + left) * 4,
-                                width * 4, cell.begin() + static_cast<std::ptrdiff_t>(y) * frame.first * 4);
-                cut.Frames.push_back(atlas.Add(cell));
-            }
-    }
-
-    ImportResult result;
+    const FrameSize frame = ChooseFrameSize(Pictures, uses, {Map.TileWidth, Map.TileHeight});
+    Tiles.Count = PlanCuts(Pictures, uses, frame, kMaxImportTiles, Tiles.Cuts, TooManyTiles());
+    Tiles.FrameWidth = frame.Width;
+    Tiles.FrameHeight = frame.Height;
+    Atlas atlas(frame.Width, frame.Height);
+    CutIntoAtlas(Pictures, frame, Tiles.Cuts, atlas);
     Atlas::Layout layout;
     result.AtlasRgba = atlas.Build(layout);
     result.AtlasWidth = static_cast<int>(layout.PixelWidth);
     result.AtlasHeight = static_cast<int>(layout.PixelHeight);
+}
 
-    result.Level = std::make_shared<TRKLevel>();
-    TRKMapDimensions& dimensions = *result.Level->GetDimensions();
+Ref<TRKLevel> Importer::MakeLevel() const
+{
+    auto level = std::make_shared<TRKLevel>();
+    TRKMapDimensions& dimensions = *level->GetDimensions();
     const std::string* name = FindProperty(Map.Props, "Name");
     dimensions.SetName(FromUtf8(name ? *name : std::filesystem::path(Map.File).stem().string()));
     dimensions.SetColumns(Columns);
@@ -651,17 +495,18 @@ ImportResult Importer::Run()
     auto tileset = std::make_shared<TRKTileset>();
     tileset->Id = 0;
     tileset->SetImagePath(FromUtf8(kAtlasFileName));
-    tileset->SetFrameWidth(frame.first);
-    tileset->SetFrameHeight(frame.second);
-    result.Level->AddTileset(tileset);
+    tileset->SetFrameWidth(Tiles.FrameWidth);
+    tileset->SetFrameHeight(Tiles.FrameHeight);
+    level->AddTileset(tileset);
+    return level;
+}
 
-    Tiles.FrameWidth = frame.first;
-    Tiles.FrameHeight = frame.second;
-    result.Tiles = std::move(Tiles);
-
+std::vector<std::string> Importer::DroppedLines() const
+{
+    std::vector<std::string> lines;
     const auto report = [&](std::int64_t count, const std::string& what) {
         if (count > 0)
-            result.Dropped.push_back(std::to_string(count) + " " + what);
+            lines.push_back(std::to_string(count) + " " + what);
     };
     report(Dropped.Shapes, "shape objects left out: a .kzm map holds only tiles");
     report(Dropped.Points, "point objects left out: a .kzm map holds only tiles");
@@ -675,7 +520,20 @@ ImportResult Importer::Run()
     report(Dropped.Repeated, "repeated image layers imported once, not repeated");
     report(static_cast<std::int64_t>(Animated.size()), "animated tiles imported as their first frame");
     report(Map.HasBackground ? 1 : 0, "background colour left out: the test bed clears to black");
-    result.Dropped.insert(result.Dropped.end(), MissingPictures.begin(), MissingPictures.end());
+    lines.insert(lines.end(), MissingPictures.begin(), MissingPictures.end());
+    return lines;
+}
+
+ImportResult Importer::Run()
+{
+    FindOrigin();
+    ReserveCells();
+    Walk(Map.Layers, Inherited{});
+    ImportResult result;
+    MakeAtlas(result);
+    result.Level = MakeLevel();
+    result.Tiles = std::move(Tiles);
+    result.Dropped = DroppedLines();
     return result;
 }
 

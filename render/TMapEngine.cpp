@@ -6,6 +6,7 @@
 
 #include "core/Wrapping.h"
 #include "platform/Display.h"
+#include "render/TileFate.h"
 
 namespace kzm {
 
@@ -65,7 +66,7 @@ void TMapEngine::DrawVisibleTile(const TRKTile& tile, std::int32_t right, std::i
     Ref<Image> image = FindTilesetImage(Tilesets, tile);
     // The display needs a real image and a frame it has: anything else is
     // passed over here, so no draw is attempted for it.
-    if (!image || tile.Frame < 0 || tile.Frame >= image->FrameCount)
+    if (!FrameIsDrawable(image.get(), tile.Frame))
         return;
     const auto x = static_cast<float>(WrappingSub(right, tile.Width));
     const auto y = static_cast<float>(WrappingSub(bottom, tile.Height));

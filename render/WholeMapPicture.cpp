@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
 #include "image/PngRowWriter.h"
 #include "platform/Display.h"
 #include "render/TMapEngine.h"
 #include "render/TestBedView.h"
+#include "render/TileFate.h"
 
 namespace kzm {
 
@@ -34,13 +34,6 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 bool Contains(const std::vector<std::int32_t>& layers, std::int64_t layer)
 {
     return std::find(layers.begin(), layers.end(), layer) != layers.end();
-}
-
-std::string Number(double value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
 }
 
 }  // namespace
@@ -83,12 +76,6 @@ bool WholeMapPicture::ForEachTile(const TileVisit& visit) const
     return true;
 }
 
-void WholeMapPicture::Fail(ProblemKind kind, std::string why)
-{
-    Kind = kind;
-    Why = std::move(why);
-}
-
 bool WholeMapPicture::DrawsLayer(std::int64_t layer) const
 {
     if (layer < 0 || layer >= Level.Dimensions->LayerCount)
@@ -98,50 +85,59 @@ bool WholeMapPicture::DrawsLayer(std::int64_t layer) const
     return !Contains(Options.HiddenLayers, layer);
 }
 
+struct WholeMapPicture::Extent {
+    bool Complete = true;  // the walk, when there was one, saw every tile
+    // Of the quads of the drawn tiles, with FitTiles: empty when none.
+    double MinX = std::numeric_limits<double>::infinity();
+    double MinY = std::numeric_limits<double>::infinity();
+    double MaxX = -std::numeric_limits<double>::infinity();
+    double MaxY = -std::numeric_limits<double>::infinity();
+};
+
 void WholeMapPicture::Plan(const TileSurvey* survey)
 {
     if (!Level.Dimensions || !Level.Tilesets || !Level.Tiles) {
-        Fail(ProblemKind::Map, "the level is incomplete");
+        Fail({.What = PictureProblem::Kind::IncompleteLevel});
         return;
     }
-    const TRKMapDimensions& dimensions = *Level.Dimensions;
+    const Extent extent = Survey(survey);
+    if (!extent.Complete) {
+        Fail({.What = PictureProblem::Kind::TilesUnreadable});
+        return;
+    }
+    ChooseRectangle(extent);
+    if (!Planned)
+        ChooseScale();
+    if (!Planned)
+        ChooseSize();
+}
 
-    // The quads of the tiles that will be drawn, for fitting. The image is
-    // the one the engine finds, looked up once per tileset Id.
-    TMapEngine lookup;
-    std::unordered_map<std::int32_t, Ref<Image>> images;
-    double minX = std::numeric_limits<double>::infinity();
-    double minY = minX;
-    double maxX = -minX;
-    double maxY = -minX;
+WholeMapPicture::Extent WholeMapPicture::Survey(const TileSurvey* survey)
+{
+    Extent extent;
     TileSurvey walked;
     if (!survey || Options.FitTiles) {
-        const bool complete = ForEachTile([&](const TRKTile& tile) {
+        // The quads of the tiles that will be drawn, with the image the
+        // engine finds for each.
+        const TilesetIndex tilesets(*Level.Tilesets);
+        const std::int32_t layerCount = Level.Dimensions->LayerCount;
+        extent.Complete = ForEachTile([&](const TRKTile& tile) {
             walked.Add(tile);
-            if (!Options.FitTiles || !DrawsLayer(tile.Layer))
+            if (!Options.FitTiles || !DrawsLayer(tile.Layer) ||
+                FaultsOf(tile, layerCount, tilesets.SourceOf(tile.TilesetId)).ShowsNothing())
                 return;
-            auto [found, added] = images.try_emplace(tile.TilesetId);
-            if (added)
-                found->second = lookup.FindTilesetImage(Level.Tilesets, tile);
-            const Image* image = found->second.get();
-            if (!image || tile.Frame < 0 || tile.Frame >= image->FrameCount || image->FrameWidth <= 0 ||
-                image->FrameHeight <= 0)
-                return;
-            const double width = static_cast<double>(image->FrameWidth) * tile.ScaleX;
-            const double height = static_cast<double>(image->FrameHeight) * tile.ScaleY;
-            if (width == 0.0 || height == 0.0 || !std::isfinite(width) || !std::isfinite(height))
+            const Image& image = *tilesets.Find(tile.TilesetId)->Image;
+            if (image.FrameWidth <= 0 || image.FrameHeight <= 0)
                 return;
             const double x = tile.X;
             const double y = tile.Y;
-            minX = std::min({minX, x, x + width});
-            maxX = std::max({maxX, x, x + width});
-            minY = std::min({minY, y, y + height});
-            maxY = std::max({maxY, y, y + height});
+            const double width = static_cast<double>(image.FrameWidth) * tile.ScaleX;
+            const double height = static_cast<double>(image.FrameHeight) * tile.ScaleY;
+            extent.MinX = std::min({extent.MinX, x, x + width});
+            extent.MaxX = std::max({extent.MaxX, x, x + width});
+            extent.MinY = std::min({extent.MinY, y, y + height});
+            extent.MaxY = std::max({extent.MaxY, y, y + height});
         });
-        if (!complete) {
-            Fail(ProblemKind::Map, "the map's tiles could not be read again");
-            return;
-        }
         survey = &walked;
     }
     for (std::int32_t layer : survey->Layers())
@@ -149,72 +145,76 @@ void WholeMapPicture::Plan(const TileSurvey* survey)
             Layers.push_back(layer);
     InLayerOrder = survey->InLayerOrder();
     TileCount = survey->Count();
+    return extent;
+}
 
+void WholeMapPicture::ChooseRectangle(const Extent& extent)
+{
+    const TRKMapDimensions& dimensions = *Level.Dimensions;
     if (Options.FitTiles) {
-        if (!(minX <= maxX)) {
-            Fail(ProblemKind::Map, "no tile of the layers drawn has an image and a frame to draw: nothing to fit");
+        if (!(extent.MinX <= extent.MaxX)) {
+            Fail({.What = PictureProblem::Kind::NothingToFit});
             return;
         }
         // A tile scaled by a huge factor reaches past any position the
         // engine can hold; checked before the conversion, which would
         // otherwise overflow.
-        if (minX < kInt32Min || minY < kInt32Min || maxX > kInt32Max || maxY > kInt32Max) {
-            Fail(ProblemKind::Map, "the tiles span more than 32-bit pixel positions can hold");
+        if (extent.MinX < kInt32Min || extent.MinY < kInt32Min || extent.MaxX > kInt32Max || extent.MaxY > kInt32Max) {
+            Fail({.What = PictureProblem::Kind::TilesBeyondPositions});
             return;
         }
-        Left = static_cast<std::int64_t>(std::floor(minX));
-        Top = static_cast<std::int64_t>(std::floor(minY));
-        Right = static_cast<std::int64_t>(std::ceil(maxX));
-        Bottom = static_cast<std::int64_t>(std::ceil(maxY));
+        Left = static_cast<std::int64_t>(std::floor(extent.MinX));
+        Top = static_cast<std::int64_t>(std::floor(extent.MinY));
+        Right = static_cast<std::int64_t>(std::ceil(extent.MaxX));
+        Bottom = static_cast<std::int64_t>(std::ceil(extent.MaxY));
     } else {
         Right = std::int64_t{dimensions.Columns} * dimensions.TileWidth;
         Bottom = std::int64_t{dimensions.Rows} * dimensions.TileHeight;
         if (dimensions.Columns <= 0 || dimensions.Rows <= 0 || dimensions.TileWidth <= 0 ||
             dimensions.TileHeight <= 0) {
-            Fail(ProblemKind::Map, "the map's grid is empty (" + std::to_string(dimensions.Columns) + " x " +
-                                       std::to_string(dimensions.Rows) + " cells of " +
-                                       std::to_string(dimensions.TileWidth) + " x " +
-                                       std::to_string(dimensions.TileHeight) +
-                                       " pixels): --fit-tiles pictures the tiles wherever they lie");
+            Fail({.What = PictureProblem::Kind::EmptyGrid,
+                  .Columns = dimensions.Columns,
+                  .Rows = dimensions.Rows,
+                  .TileWidth = dimensions.TileWidth,
+                  .TileHeight = dimensions.TileHeight});
             return;
         }
     }
     // The engine works in 32-bit positions.
     if (Left < kInt32Min || Top < kInt32Min || Right > kInt32Max || Bottom > kInt32Max || Right <= Left ||
-        Bottom <= Top) {
-        Fail(ProblemKind::Map, "the map spans more than 32-bit pixel positions can hold");
-        return;
-    }
+        Bottom <= Top)
+        Fail({.What = PictureProblem::Kind::MapBeyondPositions});
+}
 
-    const double width = static_cast<double>(Right - Left);
-    const double height = static_cast<double>(Bottom - Top);
+void WholeMapPicture::ChooseScale()
+{
+    const std::int32_t cellWidth = Level.Dimensions->TileWidth;
     if (Options.Size > 0) {
-        PictureScale = std::min(Options.Size / width, Options.Size / height);
+        PictureScale = std::min(Options.Size / static_cast<double>(Right - Left),
+                                Options.Size / static_cast<double>(Bottom - Top));
     } else if (Options.TileSize > 0) {
-        if (dimensions.TileWidth <= 0) {
-            Fail(ProblemKind::Map, "the map's grid cells are " + std::to_string(dimensions.TileWidth) +
-                                       " pixels wide: --tilesize needs a width above 0");
+        if (cellWidth <= 0) {
+            Fail({.What = PictureProblem::Kind::NoCellWidth, .TileWidth = cellWidth});
             return;
         }
-        PictureScale = static_cast<double>(Options.TileSize) / dimensions.TileWidth;
+        PictureScale = static_cast<double>(Options.TileSize) / cellWidth;
     } else {
         PictureScale = Options.Scale;
     }
-    if (!(PictureScale > 0.0 && PictureScale <= kMaxPictureScale)) {
-        Fail(ProblemKind::Usage, "the picture's scale would be " + Number(PictureScale) +
-                                     ": it must be above 0 and at most " + Number(kMaxPictureScale));
+    if (!(PictureScale > 0.0 && PictureScale <= kMaxPictureScale))
+        Fail({.What = PictureProblem::Kind::ScaleOutOfRange, .Scale = PictureScale});
+}
+
+void WholeMapPicture::ChooseSize()
+{
+    const double width = std::max(1.0, std::round(static_cast<double>(Right - Left) * PictureScale));
+    const double height = std::max(1.0, std::round(static_cast<double>(Bottom - Top) * PictureScale));
+    if (width > kMaxPictureSide || height > kMaxPictureSide) {
+        Fail({.What = PictureProblem::Kind::TooLarge, .Width = width, .Height = height});
         return;
     }
-    const double pictureWidth = std::max(1.0, std::round(width * PictureScale));
-    const double pictureHeight = std::max(1.0, std::round(height * PictureScale));
-    if (pictureWidth > kMaxPictureSide || pictureHeight > kMaxPictureSide) {
-        Fail(ProblemKind::Usage, "a picture of " + Number(pictureWidth) + " x " + Number(pictureHeight) +
-                                     " pixels is larger than the limit of " + std::to_string(kMaxPictureSide) +
-                                     " a side: use --scale, --tilesize or --size");
-        return;
-    }
-    PictureWidth = static_cast<int>(pictureWidth);
-    PictureHeight = static_cast<int>(pictureHeight);
+    PictureWidth = static_cast<int>(width);
+    PictureHeight = static_cast<int>(height);
 }
 
 int WholeMapPicture::BandRows() const
@@ -234,17 +234,17 @@ int WholeMapPicture::BandRows() const
     return static_cast<int>(std::clamp<std::int64_t>((height + bands - 1) / bands, 1, fewestRows));
 }
 
-bool WholeMapPicture::Draw(const PictureRowSink& sink) const
+PictureProblem WholeMapPicture::Draw(const PictureRowSink& sink) const
 {
-    if (Kind != ProblemKind::None)
-        return false;
+    if (Planned)
+        return Planned;
     const int width = PictureWidth;
     const int height = PictureHeight;
     const int bandRows = BandRows();
 
     OffscreenDisplay display(width, bandRows);
     if (!display.IsOpen())
-        return false;
+        return {.What = PictureProblem::Kind::NoDisplay, .Width = static_cast<double>(width)};
 
     // The viewport is the picture's rectangle, so the cull keeps every tile
     // near it; the scroll takes the viewport's offset back out, so a tile
@@ -273,10 +273,8 @@ bool WholeMapPicture::Draw(const PictureRowSink& sink) const
         SetDrawSmoothing(Options.Smoothing);
         SetDisplayView(DisplayView{PictureScale, static_cast<double>(Left), static_cast<double>(Top), 0, surfaceTop});
         if (Tiles) {
-            if (!DrawWalkedBand(engine)) {
-                TilesChanged = true;
-                return false;
-            }
+            if (!DrawWalkedBand(engine))
+                return {.What = PictureProblem::Kind::TilesUnreadable};
         } else if (everyLayer) {
             engine.Draw();
         } else {
@@ -291,14 +289,14 @@ bool WholeMapPicture::Draw(const PictureRowSink& sink) const
                                                          ? display.ReadPixels(row - surfaceTop, count)
                                                          : display.ReadPixelsWithAlpha(row - surfaceTop, count);
             if (pixels.empty())
-                return false;
+                return {.What = PictureProblem::Kind::NoDisplay, .Width = static_cast<double>(width)};
             for (int i = 0; i < count; ++i)
                 if (!sink(std::span<const std::uint8_t>(pixels).subspan(static_cast<std::size_t>(i) * rowBytes,
                                                                         rowBytes)))
-                    return false;
+                    return {.What = PictureProblem::Kind::RowRefused};
         }
     }
-    return true;
+    return {};
 }
 
 bool WholeMapPicture::DrawWalkedBand(TMapEngine& engine) const
@@ -322,28 +320,21 @@ bool WholeMapPicture::DrawWalkedBand(TMapEngine& engine) const
     return true;
 }
 
-bool WholeMapPicture::SavePng(const String& path, std::string& error) const
+PictureProblem WholeMapPicture::SavePng(const String& path) const
 {
-    if (Kind != ProblemKind::None) {
-        error = Why;
-        return false;
-    }
+    if (Planned)
+        return Planned;
     PngRowWriter writer(path, PictureWidth, PictureHeight, true);
-    if (!writer.IsOpen()) {
-        error = writer.Error();
-        return false;
-    }
-    if (!Draw([&writer](std::span<const std::uint8_t> row) { return writer.WriteRow(row); })) {
-        error = !writer.IsOpen() ? writer.Error()
-                : TilesChanged   ? "the map's tiles could not be read again"
-                                 : "cannot make an offscreen display " + std::to_string(PictureWidth) + " pixels wide";
-        return false;
-    }
-    if (!writer.Finish()) {
-        error = writer.Error();
-        return false;
-    }
-    return true;
+    const auto cannotWrite = [&writer] {
+        return PictureProblem{.What = PictureProblem::Kind::CannotWrite, .FileError = writer.Error()};
+    };
+    if (!writer.IsOpen())
+        return cannotWrite();
+    PictureProblem problem = Draw([&writer](std::span<const std::uint8_t> row) { return writer.WriteRow(row); });
+    // A row refused is the writer's failure, which it has words for.
+    if (problem.What == PictureProblem::Kind::RowRefused || (!problem && !writer.Finish()))
+        return cannotWrite();
+    return problem;
 }
 
 }  // namespace kzm

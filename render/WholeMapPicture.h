@@ -10,9 +10,10 @@
 //
 // Error policy: what cannot be pictured (an empty grid, no tile to fit, a
 // scale or size out of range) is found when the picture is planned and
-// reported by Problem() with its reason; drawing then does nothing. Drawing
-// fails only when a band display cannot be made or the row sink refuses a
-// row.
+// reported by Problem() as a value, a kind and the numbers it speaks of,
+// which the caller puts in its own words; drawing then does nothing. Drawing
+// fails only when a band display cannot be made, the tiles cannot be walked
+// again, the row sink refuses a row or the file cannot be written.
 #pragma once
 
 #include <array>
@@ -88,12 +89,38 @@ private:
 // false stops the drawing.
 using PictureRowSink = std::function<bool(std::span<const std::uint8_t> rgba)>;
 
+// What went wrong with a picture, as a value: the kind, and the numbers that
+// kind speaks of (the others stay 0).
+struct PictureProblem {
+    enum class Kind {
+        None,
+        IncompleteLevel,       // the level lacks its dimensions or one of its lists
+        TilesUnreadable,       // a walk of the tiles did not complete: the file failed or changed
+        NothingToFit,          // fitting the tiles, and no drawn tile has an image and a frame
+        TilesBeyondPositions,  // the fitted tiles reach past 32-bit pixel positions
+        EmptyGrid,             // no cells, or cells of no size: Columns, Rows, TileWidth, TileHeight
+        MapBeyondPositions,    // the grid reaches past 32-bit pixel positions
+        NoCellWidth,           // a tile size asked of cells TileWidth pixels wide (0 or less)
+        ScaleOutOfRange,       // the picture's scale would be Scale
+        TooLarge,              // a picture of Width x Height pixels, past kMaxPictureSide
+        NoDisplay,             // no offscreen display Width pixels wide could be made
+        RowRefused,            // the row sink refused a row
+        CannotWrite,           // the PNG file failed: FileError says why
+    };
+    Kind What = Kind::None;
+    std::int32_t Columns = 0, Rows = 0, TileWidth = 0, TileHeight = 0;
+    double Scale = 0;
+    double Width = 0, Height = 0;
+    std::string FileError{};
+
+    explicit operator bool() const { return What != Kind::None; }
+    // The options ask for what this map cannot give (a scale or size out of
+    // range), rather than the map or the drawing failing.
+    bool OfTheOptions() const { return What == Kind::ScaleOutOfRange || What == Kind::TooLarge; }
+};
+
 class WholeMapPicture {
 public:
-    // What cannot be pictured: a usage problem is one of the options (a scale
-    // or size out of range), a map problem one of the map (nothing to draw).
-    enum class ProblemKind { None, Usage, Map };
-
     // Plans the picture: its rectangle of the map, its scale and size. The
     // level's tilesets should have their images: a tile without one is not
     // drawn and takes no part in fitting. The level must outlive the picture.
@@ -107,8 +134,8 @@ public:
     WholeMapPicture(TRKLevel& level, const WholeMapOptions& options, TileWalk tiles = {},
                     const TileSurvey* survey = nullptr);
 
-    ProblemKind Problem() const { return Kind; }
-    const std::string& ProblemText() const { return Why; }
+    // What planning found that cannot be pictured; none when it can.
+    const PictureProblem& Problem() const { return Planned; }
     int Width() const { return PictureWidth; }
     int Height() const { return PictureHeight; }
     double Scale() const { return PictureScale; }
@@ -120,12 +147,13 @@ public:
 
     // Draws the picture band by band and hands every row to the sink. Opens
     // (and at the end closes) an offscreen display: a window display open
-    // before is closed. False when planning found a problem, a band display
-    // cannot be made, or the sink refused a row.
-    bool Draw(const PictureRowSink& sink) const;
+    // before is closed. Returns what went wrong, none when every row was
+    // handed on: planning's problem, or NoDisplay, TilesUnreadable or
+    // RowRefused.
+    [[nodiscard]] PictureProblem Draw(const PictureRowSink& sink) const;
     // Draws into an RGBA PNG written row by row; the file appears only when
-    // complete. False with the reason in error.
-    bool SavePng(const String& path, std::string& error) const;
+    // complete. Returns what went wrong, as Draw, or CannotWrite.
+    [[nodiscard]] PictureProblem SavePng(const String& path) const;
 
 private:
     bool DrawsLayer(std::int64_t layer) const;
@@ -133,11 +161,19 @@ private:
     // a band while the next is drawn pays for the extra walk.
     int BandRows() const;
     bool ForEachTile(const TileVisit& visit) const;
+    // The plan's steps, each leaving a problem in Planned when it finds one.
     void Plan(const TileSurvey* survey);
+    // The layers drawn, and with FitTiles the rectangle the drawn tiles
+    // cover; walks the tiles unless a survey tells what the plan needs.
+    struct Extent;
+    Extent Survey(const TileSurvey* survey);
+    void ChooseRectangle(const Extent& extent);
+    void ChooseScale();
+    void ChooseSize();
     // One band's tiles when they are walked: each drawn layer in turn, or
     // every drawn tile in one walk when they come in ascending layers.
     bool DrawWalkedBand(TMapEngine& engine) const;
-    void Fail(ProblemKind kind, std::string why);
+    void Fail(PictureProblem problem) { Planned = std::move(problem); }
 
     TRKLevel& Level;
     WholeMapOptions Options;
@@ -149,11 +185,7 @@ private:
     bool InLayerOrder = true;
     // Tiles walked, drawn or not: what each band's walk costs.
     std::int64_t TileCount = 0;
-    // Set when a band's walk did not end as the first one did (the file
-    // changed while drawing).
-    mutable bool TilesChanged = false;
-    ProblemKind Kind = ProblemKind::None;
-    std::string Why;
+    PictureProblem Planned;
     std::int64_t Left = 0;
     std::int64_t Top = 0;
     std::int64_t Right = 0;

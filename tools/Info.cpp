@@ -4,19 +4,17 @@
 // layer, the tilesets, where the tiles lie, and every reason a tile in the
 // file will silently never appear. The map streams past once: no record per
 // tile is held.
-#include <cmath>
 #include <cstdint>
 #include <iostream>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "render/MapCheck.h"
 #include "tools/Command.h"
 #include "tools/Options.h"
 #include "tools/StreamedMap.h"
@@ -27,23 +25,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Tile indices listed with a problem: enough to find the first cases.
-constexpr std::size_t kListedIndices = 5;
-// Distinct missing Ids or frames named with a problem, in the order first
-// met; tiles that name any other are only counted, so a hostile map cannot
-// make the list grow.
-constexpr std::size_t kListedMissing = 16;
-
-// What a problem's tiles ask for that is not there: a tileset Id no tileset
-// has, or a frame beyond the image of that tileset (with the image's frame
-// count), and how many tiles ask for it.
-struct Missing {
-    std::int32_t TilesetId = 0;
-    std::optional<std::int32_t> Frame;
-    std::int32_t FrameCount = 0;
-    std::int64_t Tiles = 0;
-};
-
 struct InfoOptions {
     std::string Map;
     std::vector<ImageOption> Images;
@@ -51,125 +32,37 @@ struct InfoOptions {
     bool Strict = false;
 };
 
-// One kind of fault that keeps records from being drawn.
-struct Problem {
-    const char* Kind;  // the JSON key
-    std::string What;  // a plural noun phrase: "tiles whose ..."
-    std::int64_t Count = 0;
-    std::vector<std::int64_t> First{};  // list indices, at most kListedIndices
-    std::vector<Missing> Named{};       // at most kListedMissing
-    std::int64_t Unnamed = 0;           // tiles asking for one past that list
-
-    void Add(std::int64_t index)
-    {
-        if (Count++ < static_cast<std::int64_t>(kListedIndices))
-            First.push_back(index);
-    }
-    void Add(std::int64_t index, const Missing& missing)
-    {
-        Add(index);
-        for (Missing& named : Named)
-            if (named.TilesetId == missing.TilesetId && named.Frame == missing.Frame) {
-                ++named.Tiles;
-                return;
-            }
-        if (Named.size() < kListedMissing) {
-            Named.push_back(missing);
-            Named.back().Tiles = 1;
-        } else {
-            ++Unnamed;
-        }
-    }
+// A problem's JSON key and its words: a plural noun phrase.
+struct ProblemWords {
+    const char* Key;
+    std::string What;
 };
 
-struct Bounds {
-    std::int64_t Left = std::numeric_limits<std::int64_t>::max();
-    std::int64_t Top = std::numeric_limits<std::int64_t>::max();
-    std::int64_t Right = std::numeric_limits<std::int64_t>::min();
-    std::int64_t Bottom = std::numeric_limits<std::int64_t>::min();
-    bool Empty() const { return Left > Right; }
-};
-
-struct MapInfo {
-    std::int64_t TileCount = 0;
-    std::map<std::int32_t, std::int64_t> TilesPerLayer;
-    Bounds TileBounds;  // of the tiles' own rectangles (X, Y, Width, Height)
-    std::vector<Problem> Problems;
-};
-
-// Looks at the tiles one at a time, as the map streams past: what it keeps
-// grows with the tilesets and the layers, not with the tiles.
-class Inspection {
-public:
-    // The dimensions and tilesets are complete, images attached.
-    explicit Inspection(TRKLevel& level)
-        : LayerCount(level.Dimensions->LayerCount),
-          AboveLayers{"layer_at_or_above_layer_count",
-                      "tiles on a layer at or above LayerCount " + std::to_string(LayerCount) + " (never drawn)"}
-    {
-        // The first tileset of each Id is the one the engine uses.
-        std::int64_t index = 0;
-        for (const Ref<Object>& entry : level.Tilesets->Entries()) {
-            if (const auto* tileset = As<TRKTileset>(entry))
-                if (!Tilesets.emplace(tileset->Id, tileset).second)
-                    DuplicateId.Add(index);
-            ++index;
-        }
+ProblemWords WordsFor(MapProblemKind kind, std::int32_t layerCount)
+{
+    switch (kind) {
+    case MapProblemKind::LayerAtOrAboveCount:
+        return {"layer_at_or_above_layer_count",
+                "tiles on a layer at or above LayerCount " + std::to_string(layerCount) + " (never drawn)"};
+    case MapProblemKind::LayerBelowZero:
+        return {"negative_layer", "tiles on a negative layer (never drawn)"};
+    case MapProblemKind::NoTileset:
+        return {"no_tileset", "tiles whose TilesetId no tileset has (never drawn)"};
+    case MapProblemKind::FrameBeyondImage:
+        return {"frame_beyond_image", "tiles whose Frame is at or beyond their image's frame count (never drawn)"};
+    case MapProblemKind::FrameNegative:
+        return {"negative_frame", "tiles with a negative Frame (never drawn)"};
+    case MapProblemKind::CoversNothing:
+        return {"zero_or_non_finite_scale", "tiles with a scale of zero or not a finite number (cover nothing)"};
+    case MapProblemKind::ZeroSize:
+        return {"zero_size", "tiles of zero Width or Height (drawn only while their corner is inside the view)"};
+    case MapProblemKind::ShadowedTileset:
+        return {"duplicate_tileset_id", "tilesets whose Id an earlier tileset has (never used)"};
     }
+    return {"unknown", "unknown problem"};
+}
 
-    void Add(const TRKTile& tile)
-    {
-        const std::int64_t index = Info.TileCount++;
-        ++Info.TilesPerLayer[tile.Layer];
-        Bounds& b = Info.TileBounds;
-        b.Left = std::min<std::int64_t>(b.Left, tile.X);
-        b.Top = std::min<std::int64_t>(b.Top, tile.Y);
-        b.Right = std::max<std::int64_t>(b.Right, std::int64_t{tile.X} + tile.Width);
-        b.Bottom = std::max<std::int64_t>(b.Bottom, std::int64_t{tile.Y} + tile.Height);
-
-        if (tile.Layer < 0)
-            NegativeLayer.Add(index);
-        else if (tile.Layer >= LayerCount)
-            AboveLayers.Add(index);
-        const auto tileset = Tilesets.find(tile.TilesetId);
-        if (tileset == Tilesets.end())
-            NoTileset.Add(index, {tile.TilesetId, std::nullopt, 0, 0});
-        if (tile.Frame < 0)
-            NegativeFrame.Add(index);
-        else if (tileset != Tilesets.end() && tileset->second->Image &&
-                 tile.Frame >= tileset->second->Image->FrameCount)
-            BeyondImage.Add(index, {tile.TilesetId, tile.Frame, tileset->second->Image->FrameCount, 0});
-        if (tile.ScaleX == 0.0f || tile.ScaleY == 0.0f || !std::isfinite(tile.ScaleX) || !std::isfinite(tile.ScaleY))
-            BadScale.Add(index);
-        if (tile.Width == 0 || tile.Height == 0)
-            ZeroSize.Add(index);
-    }
-
-    MapInfo Finish()
-    {
-        for (Problem* problem : {&AboveLayers, &NegativeLayer, &NoTileset, &BeyondImage, &NegativeFrame, &BadScale,
-                                 &ZeroSize, &DuplicateId})
-            if (problem->Count > 0)
-                Info.Problems.push_back(std::move(*problem));
-        return std::move(Info);
-    }
-
-private:
-    std::int32_t LayerCount;
-    MapInfo Info;
-    std::map<std::int32_t, const TRKTileset*> Tilesets;
-    Problem AboveLayers;
-    Problem NegativeLayer{"negative_layer", "tiles on a negative layer (never drawn)"};
-    Problem NoTileset{"no_tileset", "tiles whose TilesetId no tileset has (never drawn)"};
-    Problem BeyondImage{"frame_beyond_image",
-                        "tiles whose Frame is at or beyond their image's frame count (never drawn)"};
-    Problem NegativeFrame{"negative_frame", "tiles with a negative Frame (never drawn)"};
-    Problem BadScale{"zero_or_non_finite_scale", "tiles with a scale of zero or not a finite number (cover nothing)"};
-    Problem ZeroSize{"zero_size", "tiles of zero Width or Height (drawn only while their corner is inside the view)"};
-    Problem DuplicateId{"duplicate_tileset_id", "tilesets whose Id an earlier tileset has (never used)"};
-};
-
-std::string IndexList(const Problem& problem)
+std::string IndexList(const MapProblem& problem)
 {
     std::string text;
     for (std::int64_t index : problem.First)
@@ -186,13 +79,13 @@ std::string Tiles(std::int64_t count)
 
 // "; missing TilesetIds 9 (2 tiles), 12 (1 tile)" or "; frames beyond the
 // image: tileset 0 (3 frames) frame 3 (1 tile)"; empty when nothing is named.
-std::string MissingList(const Problem& problem)
+std::string MissingList(const MapProblem& problem)
 {
     if (problem.Named.empty())
         return "";
     std::string text = problem.Named.front().Frame ? "; frames beyond the image: " : "; missing TilesetIds ";
     const char* separator = "";
-    for (const Missing& missing : problem.Named) {
+    for (const MissingPart& missing : problem.Named) {
         text += separator;
         separator = ", ";
         if (missing.Frame)
@@ -207,10 +100,10 @@ std::string MissingList(const Problem& problem)
     return text;
 }
 
-Json MissingJson(const Problem& problem)
+Json MissingJson(const MapProblem& problem)
 {
     Json named = Json::array();
-    for (const Missing& missing : problem.Named) {
+    for (const MissingPart& missing : problem.Named) {
         Json entry{{"tileset_id", missing.TilesetId}};
         if (missing.Frame) {
             entry["frame"] = *missing.Frame;
@@ -232,7 +125,7 @@ std::vector<std::string> StoredImagePaths(TRKLevel& level)
     return paths;
 }
 
-void PrintText(const KzmOutcome& result, TRKLevel& level, const MapInfo& info, const std::vector<std::string>& paths)
+void PrintText(const KzmOutcome& result, TRKLevel& level, const MapReport& info, const std::vector<std::string>& paths)
 {
     const TRKMapDimensions& d = *level.Dimensions;
     std::cout << "name: " << ToUtf8(d.Name) << '\n';
@@ -257,20 +150,20 @@ void PrintText(const KzmOutcome& result, TRKLevel& level, const MapInfo& info, c
                 std::cout << ", " << tileset->Image->FrameCount << " frames in the attached image";
             std::cout << '\n';
         }
-    const Bounds& b = info.TileBounds;
+    const TileBounds& b = info.Bounds;
     if (b.Empty())
         std::cout << "tile bounds: none\n";
     else
         std::cout << "tile bounds: x " << b.Left << " to " << b.Right << ", y " << b.Top << " to " << b.Bottom << '\n';
     if (info.Problems.empty())
         std::cout << "problems: none\n";
-    for (const Problem& problem : info.Problems)
-        std::cout << "problem: " << problem.Count << ' ' << problem.What << ": "
-                  << (std::string(problem.Kind) == "duplicate_tileset_id" ? "tilesets " : "tiles ")
-                  << IndexList(problem) << MissingList(problem) << '\n';
+    for (const MapProblem& problem : info.Problems)
+        std::cout << "problem: " << problem.Count << ' ' << WordsFor(problem.Kind, d.LayerCount).What << ": "
+                  << (problem.Kind == MapProblemKind::ShadowedTileset ? "tilesets " : "tiles ") << IndexList(problem)
+                  << MissingList(problem) << '\n';
 }
 
-void PrintJson(const KzmOutcome& result, TRKLevel& level, const MapInfo& info, const std::vector<std::string>& paths)
+void PrintJson(const KzmOutcome& result, TRKLevel& level, const MapReport& info, const std::vector<std::string>& paths)
 {
     const TRKMapDimensions& d = *level.Dimensions;
     Json layers = Json::array();
@@ -285,10 +178,11 @@ void PrintJson(const KzmOutcome& result, TRKLevel& level, const MapInfo& info, c
                                     {"frame_width", tileset->FrameWidth},
                                     {"frame_height", tileset->FrameHeight},
                                     {"frame_count", tileset->Image ? Json(tileset->Image->FrameCount) : Json()}});
-    const Bounds& b = info.TileBounds;
+    const TileBounds& b = info.Bounds;
     Json problems = Json::array();
-    for (const Problem& problem : info.Problems) {
-        Json entry{{"kind", problem.Kind}, {"count", problem.Count}, {"first", problem.First}, {"text", problem.What}};
+    for (const MapProblem& problem : info.Problems) {
+        const ProblemWords words = WordsFor(problem.Kind, d.LayerCount);
+        Json entry{{"kind", words.Key}, {"count", problem.Count}, {"first", problem.First}, {"text", words.What}};
         if (!problem.Named.empty()) {
             entry["missing"] = MissingJson(problem);
             entry["unlisted_missing_tiles"] = problem.Unnamed;
@@ -320,17 +214,17 @@ int Info(const InfoOptions& options)
     // table is read, and each tile is inspected as it streams past.
     std::vector<std::string> paths;
     std::vector<ImageOption> failed;
-    std::optional<Inspection> inspection;
+    std::optional<MapCheck> check;
     const StreamedMap map(
         options.Map,
-        [&inspection](const TRKTile& tile) {
-            if (inspection)
-                inspection->Add(tile);
+        [&check](const TRKTile& tile) {
+            if (check)
+                check->Add(tile);
         },
         [&](TRKLevel& level) {
             paths = StoredImagePaths(level);
             failed = AttachImages(level, options.Images);
-            inspection.emplace(level);
+            check.emplace(level);
         });
     if (map.Errored()) {
         ReportFailure("kzm info", options.Map, map.Outcome());
@@ -341,7 +235,7 @@ int Info(const InfoOptions& options)
                   << " (no tileset with that Id, or the file cannot be loaded and cut into frames)\n";
     if (!failed.empty())
         return 1;
-    const MapInfo info = inspection->Finish();
+    const MapReport info = check->Finish();
     if (options.AsJson)
         PrintJson(map.Outcome(), map.Level(), info, paths);
     else

@@ -24,6 +24,7 @@
 #include "render/WholeMapPicture.h"
 #include "tools/Command.h"
 #include "tools/Options.h"
+#include "tools/PictureWords.h"
 #include "tools/StreamedMap.h"
 
 namespace kzm::tool {
@@ -125,13 +126,12 @@ int RenderWhole(const RenderOptions& options)
             tileset->SetImage(FromUtf8(image->Path));
     const WholeMapPicture picture(
         level, options.Picture, [&map](const TileVisit& visit) { return map.Walk(visit); }, &survey);
-    if (picture.Problem() != WholeMapPicture::ProblemKind::None) {
-        std::cerr << "kzm render: " << picture.ProblemText() << '\n';
-        return picture.Problem() == WholeMapPicture::ProblemKind::Usage ? 2 : 1;
+    if (const PictureProblem& problem = picture.Problem()) {
+        std::cerr << "kzm render: " << Describe(problem) << '\n';
+        return problem.OfTheOptions() ? 2 : 1;
     }
-    std::string error;
-    if (!picture.SavePng(FromUtf8(options.Out), error)) {
-        std::cerr << "kzm render: cannot write " << options.Out << ": " << error << '\n';
+    if (const PictureProblem problem = picture.SavePng(FromUtf8(options.Out))) {
+        std::cerr << "kzm render: cannot write " << options.Out << ": " << Describe(problem) << '\n';
         return 1;
     }
     return 0;

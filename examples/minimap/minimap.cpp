@@ -13,6 +13,26 @@
 
 using namespace kzm;
 
+namespace {
+
+std::string Describe(const PictureProblem& problem)
+{
+    using Kind = PictureProblem::Kind;
+    switch (problem.What) {
+    case Kind::EmptyGrid:
+        return "the map's grid is empty";
+    case Kind::TooLarge:
+        return "the map is too large for one picture (" + std::to_string(static_cast<long>(problem.Width)) + " x " +
+               std::to_string(static_cast<long>(problem.Height)) + " pixels)";
+    case Kind::CannotWrite:
+        return "cannot write the picture: " + problem.FileError;
+    default:
+        return "the map cannot be pictured";
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 4) {
@@ -31,11 +51,11 @@ int main(int argc, char** argv)
     });
 
     // Drawn in bands, so a large map needs little memory; a map too large
-    // (or with nothing to draw) is refused with the reason.
+    // (or with nothing to draw) is refused with the reason, which the library
+    // gives as a value for the program to put in its own words.
     WholeMapPicture picture(*level, WholeMapOptions{});
-    std::string error = picture.ProblemText();
-    if (picture.Problem() != WholeMapPicture::ProblemKind::None || !picture.SavePng(FromUtf8(argv[3]), error)) {
-        std::fprintf(stderr, "minimap: %s\n", error.c_str());
+    if (const PictureProblem problem = picture.SavePng(FromUtf8(argv[3]))) {
+        std::fprintf(stderr, "minimap: %s\n", Describe(problem).c_str());
         return 1;
     }
     return 0;

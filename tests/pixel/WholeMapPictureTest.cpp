@@ -56,10 +56,10 @@ Picture Draw(TRKLevel& level, const WholeMapOptions& options = {}, TileWalk tile
              const TileSurvey* survey = nullptr)
 {
     const WholeMapPicture picture(level, options, std::move(tiles), survey);
-    EXPECT_EQ(picture.Problem(), WholeMapPicture::ProblemKind::None) << picture.ProblemText();
+    EXPECT_FALSE(picture.Problem()) << static_cast<int>(picture.Problem().What);
     Picture drawn{picture.Width(), picture.Height(), {}};
     int rows = 0;
-    EXPECT_TRUE(picture.Draw([&](std::span<const std::uint8_t> row) {
+    EXPECT_FALSE(picture.Draw([&](std::span<const std::uint8_t> row) {
         EXPECT_EQ(row.size(), static_cast<std::size_t>(drawn.Width) * 4);
         drawn.Pixels.insert(drawn.Pixels.end(), row.begin(), row.end());
         ++rows;
@@ -315,26 +315,27 @@ TEST(WholeMapPicture, WalkedTilesDrawAsTheListedOnes)
     auto header = std::make_shared<TRKLevel>();
     header->SetContents(listed->Dimensions, listed->Tilesets, std::make_shared<ObjectList>());
     const WholeMapPicture failed(*header, {}, [](const TileVisit&) { return false; });
-    EXPECT_EQ(failed.Problem(), WholeMapPicture::ProblemKind::Map);
+    EXPECT_EQ(failed.Problem().What, PictureProblem::Kind::TilesUnreadable);
 }
 
 TEST(WholeMapPicture, ProblemsAreFoundWhenPlanned)
 {
+    using Kind = PictureProblem::Kind;
     struct Case {
         const char* Name;
         int Columns;
         WholeMapOptions Options;
-        WholeMapPicture::ProblemKind Kind;
+        Kind What;
+        bool OfTheOptions;
     };
-    using Kind = WholeMapPicture::ProblemKind;
     const Case cases[] = {
-        {"EmptyGrid", 0, {}, Kind::Map},
-        {"NothingToFit", 0, {.ShownLayers = {5}, .FitTiles = true}, Kind::Map},
-        {"ScaleAbove16", 4, {.Scale = 16.5}, Kind::Usage},
-        {"ScaleZero", 4, {.Scale = 0}, Kind::Usage},
-        {"TileSizeAbove16Times", 4, {.TileSize = 32 * 17}, Kind::Usage},
-        {"LargerThanTheLimit", 1100, {.Scale = 1}, Kind::Usage},
-        {"FitOverAHugeScale", 4, {.FitTiles = true}, Kind::Map},
+        {"EmptyGrid", 0, {}, Kind::EmptyGrid, false},
+        {"NothingToFit", 0, {.ShownLayers = {5}, .FitTiles = true}, Kind::NothingToFit, false},
+        {"ScaleAbove16", 4, {.Scale = 16.5}, Kind::ScaleOutOfRange, true},
+        {"ScaleZero", 4, {.Scale = 0}, Kind::ScaleOutOfRange, true},
+        {"TileSizeAbove16Times", 4, {.TileSize = 32 * 17}, Kind::ScaleOutOfRange, true},
+        {"LargerThanTheLimit", 1100, {.Scale = 1}, Kind::TooLarge, true},
+        {"FitOverAHugeScale", 4, {.FitTiles = true}, Kind::TilesBeyondPositions, false},
     };
     for (const Case& c : cases) {
         auto level = Level(c.Columns, 1, 1);
@@ -345,10 +346,14 @@ TEST(WholeMapPicture, ProblemsAreFoundWhenPlanned)
             level->AddTile(huge);
         }
         const WholeMapPicture picture(*level, c.Options);
-        EXPECT_EQ(picture.Problem(), c.Kind) << c.Name;
-        EXPECT_FALSE(picture.ProblemText().empty()) << c.Name;
-        EXPECT_FALSE(picture.Draw([](std::span<const std::uint8_t>) { return true; })) << c.Name;
+        EXPECT_EQ(picture.Problem().What, c.What) << c.Name;
+        EXPECT_EQ(picture.Problem().OfTheOptions(), c.OfTheOptions) << c.Name;
+        EXPECT_EQ(picture.Draw([](std::span<const std::uint8_t>) { return true; }).What, c.What) << c.Name;
     }
+    // The numbers a problem speaks of come with it.
+    const WholeMapPicture large(*Level(1100, 1, 1), {.Scale = 1});
+    EXPECT_EQ(large.Problem().Width, 1100 * 32);
+    EXPECT_EQ(large.Problem().Height, 32);
 }
 
 TEST(WholeMapPicture, ASinkThatRefusesARowStopsTheDrawing)
@@ -356,7 +361,8 @@ TEST(WholeMapPicture, ASinkThatRefusesARowStopsTheDrawing)
     auto level = Layered();
     const WholeMapPicture picture(*level, {});
     int rows = 0;
-    EXPECT_FALSE(picture.Draw([&rows](std::span<const std::uint8_t>) { return ++rows < 10; }));
+    EXPECT_EQ(picture.Draw([&rows](std::span<const std::uint8_t>) { return ++rows < 10; }).What,
+              PictureProblem::Kind::RowRefused);
     EXPECT_EQ(rows, 10);
 }
 
