@@ -127,6 +127,16 @@ private:
     std::string Place;
 };
 
+// A tile's id as Tiled before 1.2 wrote it: the key of its object.
+int OldTileId(const std::string& key, const std::string& where)
+{
+    char* end = nullptr;
+    const double id = std::strtod(key.c_str(), &end);
+    if (key.empty() || *end != '\0')
+        throw TiledError(where + ": tile key \"" + key + "\" is not a tile id");
+    return CheckedInt(id, 0, kMaxTilesetTiles - 1, "a tile id", where);
+}
+
 // Tiled before 1.2 wrote "tiles" as an object keyed by tile id; since, as
 // an array of tiles that carry their "id".
 void ReadTiles(const JsonFields& fields, TiledTileset& tileset)
@@ -142,15 +152,7 @@ void ReadTiles(const JsonFields& fields, TiledTileset& tileset)
             throw TiledError(where + ": a tile that is not an object");
         const JsonFields tileFields = fields.Member(tileJson, " tile");
         TiledTile tile;
-        if (tiles->is_object()) {
-            char* end = nullptr;
-            const double id = std::strtod(key.c_str(), &end);
-            if (key.empty() || *end != '\0')
-                throw TiledError(where + ": tile key \"" + key + "\" is not a tile id");
-            tile.Id = CheckedInt(id, 0, kMaxTilesetTiles - 1, "a tile id", where);
-        } else {
-            tile.Id = ReadTileId(tileFields);
-        }
+        tile.Id = tiles->is_object() ? OldTileId(key, where) : ReadTileId(tileFields);
         tile.Image = ReadImageFile(tileFields, "image", "transparentcolor");
         if (const Json* frames = tileFields.Array("animation"); frames && !frames->empty() && (*frames)[0].is_object())
             tile.FirstFrame = ReadFirstFrame(fields.Member((*frames)[0], " animation"));
