@@ -219,6 +219,14 @@ std::vector<std::uint8_t> Inflate(const std::vector<std::uint8_t>& bytes, bool g
     throw TooLarge(where, kind, maxBytes, "inflates past");
 }
 
+// A layer's compressed data, decoded from base64: compression grows
+// incompressible data by a small fraction at most, plus a few bytes of
+// framing.
+std::vector<std::uint8_t> PackedLayerData(std::string_view text, std::size_t expected, const std::string& where)
+{
+    return DecodeBase64(text, expected + expected / 64 + 1024, where);
+}
+
 // A layer's zlib or gzip data inflated straight into its ids: a large map's
 // layers are megabytes each.
 std::vector<std::uint32_t> InflateIds(const std::vector<std::uint8_t>& bytes, bool gzip, std::size_t cells,
@@ -274,9 +282,44 @@ std::vector<std::uint8_t> ZstdDecompress(const std::vector<std::uint8_t>& bytes,
     return out;
 }
 
-std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& bytes, const std::string& compression)
+DataEncoding ParseEncoding(std::string_view name, const std::string& where)
 {
-    if (compression == "zstd") {
+    if (name == "csv")
+        return DataEncoding::Csv;
+    if (name == "base64")
+        return DataEncoding::Base64;
+    throw TiledError(where + ": unknown layer data encoding \"" + std::string(name) + "\"");
+}
+
+DataCompression ParseCompression(std::string_view name, const std::string& where, const DataKind& kind)
+{
+    for (const DataCompression compression :
+         {DataCompression::None, DataCompression::Zlib, DataCompression::Gzip, DataCompression::Zstd})
+        if (name == CompressionName(compression))
+            return compression;
+    throw TiledError(where + ": unknown " + kind.Name + " compression \"" + std::string(name) + "\"");
+}
+
+const char* CompressionName(DataCompression compression)
+{
+    switch (compression) {
+    case DataCompression::None:
+        break;
+    case DataCompression::Zlib:
+        return "zlib";
+    case DataCompression::Gzip:
+        return "gzip";
+    case DataCompression::Zstd:
+        return "zstd";
+    }
+    return "";
+}
+
+std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& bytes, DataCompression compression)
+{
+    if (compression == DataCompression::None)
+        return bytes;
+    if (compression == DataCompression::Zstd) {
         std::vector<std::uint8_t> out(ZSTD_compressBound(bytes.size()));
         const std::size_t size = ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 3);
         if (ZSTD_isError(size))
@@ -285,8 +328,8 @@ std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& bytes, const
         return out;
     }
     z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, compression == "gzip" ? 16 + MAX_WBITS : MAX_WBITS, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED,
+                     compression == DataCompression::Gzip ? 16 + MAX_WBITS : MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw TiledError("cannot compress layer data");
     std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(bytes.size())));
     stream.next_in = const_cast<Bytef*>(bytes.data());
@@ -301,40 +344,42 @@ std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& bytes, const
     return out;
 }
 
-std::vector<std::uint32_t> DecodeLayerData(std::string_view text, const std::string& encoding,
-                                           const std::string& compression, std::size_t cells, const std::string& where)
+std::vector<std::uint32_t> DecodeLayerData(std::string_view text, DataEncoding encoding, DataCompression compression,
+                                           std::size_t cells, const std::string& where)
 {
-    if (encoding == "csv") {
-        if (!compression.empty())
-            throw TiledError(where + ": CSV layer data cannot be compressed (compression \"" + compression + "\")");
+    if (encoding == DataEncoding::Csv) {
+        if (compression != DataCompression::None)
+            throw TiledError(where + ": CSV layer data cannot be compressed (compression \"" +
+                             CompressionName(compression) + "\")");
         return ParseCsv(text, cells, where);
     }
-    if (encoding != "base64")
-        throw TiledError(where + ": unknown layer data encoding \"" + encoding + "\"");
     const std::size_t expected = cells * 4;
-    if (compression.empty())
-        return IdsFromBytes(DecodeBase64(text, expected + 4, where), cells, where);
-    // Compression grows incompressible data by a small fraction at most,
-    // plus a few bytes of framing.
-    const std::vector<std::uint8_t> packed = DecodeBase64(text, expected + expected / 64 + 1024, where);
-    if (compression == "zlib" || compression == "gzip")
-        return InflateIds(packed, compression == "gzip", cells, where);
-    if (compression == "zstd")
-        return IdsFromBytes(ZstdDecompress(packed, expected, where), cells, where);
-    throw TiledError(where + ": unknown layer data compression \"" + compression + "\"");
+    switch (compression) {
+    case DataCompression::None:
+        break;
+    case DataCompression::Zlib:
+    case DataCompression::Gzip:
+        return InflateIds(PackedLayerData(text, expected, where), compression == DataCompression::Gzip, cells, where);
+    case DataCompression::Zstd:
+        return IdsFromBytes(ZstdDecompress(PackedLayerData(text, expected, where), expected, where), cells, where);
+    }
+    return IdsFromBytes(DecodeBase64(text, expected + 4, where), cells, where);
 }
 
-std::vector<std::uint8_t> DecodeEmbeddedPicture(std::string_view text, const std::string& compression,
+std::vector<std::uint8_t> DecodeEmbeddedPicture(std::string_view text, DataCompression compression,
                                                 std::size_t maxBytes, const std::string& where)
 {
-    if (compression.empty())
-        return DecodeBase64(text, maxBytes, where, kPictureData);
-    if (compression != "zlib" && compression != "gzip" && compression != "zstd")
-        throw TiledError(where + ": unknown compression \"" + compression + "\" of an embedded picture");
-    const std::vector<std::uint8_t> packed = DecodeBase64(text, maxBytes, where, kPictureData);
-    if (compression == "zstd")
-        return ZstdDecompress(packed, maxBytes, where, kPictureData);
-    return Inflate(packed, compression == "gzip", maxBytes, where, kPictureData);
+    std::vector<std::uint8_t> bytes = DecodeBase64(text, maxBytes, where, kPictureData);
+    switch (compression) {
+    case DataCompression::None:
+        break;
+    case DataCompression::Zlib:
+    case DataCompression::Gzip:
+        return Inflate(bytes, compression == DataCompression::Gzip, maxBytes, where, kPictureData);
+    case DataCompression::Zstd:
+        return ZstdDecompress(bytes, maxBytes, where, kPictureData);
+    }
+    return bytes;
 }
 
 }  // namespace kzm::interop

@@ -14,18 +14,6 @@
 
 namespace kzm::interop {
 
-// encoding: "csv" or "base64"; compression: "", "zlib", "gzip" or "zstd".
-// Exactly cells tile ids, or TiledError naming what is wrong (where says
-// which layer or chunk, for the message).
-std::vector<std::uint32_t> DecodeLayerData(std::string_view text, const std::string& encoding,
-                                           const std::string& compression, std::size_t cells, const std::string& where);
-
-// An embedded picture's file: base64, raw or compressed ("", "zlib", "gzip"
-// or "zstd"), at most maxBytes once decoded; TiledError past that, for bad
-// base64 or a damaged stream.
-std::vector<std::uint8_t> DecodeEmbeddedPicture(std::string_view text, const std::string& compression,
-                                                std::size_t maxBytes, const std::string& where);
-
 // What is decoded, for messages: its name and what bounds it.
 struct DataKind {
     const char* Name;   // "layer data"
@@ -33,6 +21,25 @@ struct DataKind {
 };
 inline constexpr DataKind kLayerData{"layer data", "its layer can hold"};
 inline constexpr DataKind kPictureData{"embedded picture", "an embedded picture may take"};
+
+enum class DataEncoding { Csv, Base64 };
+enum class DataCompression { None, Zlib, Gzip, Zstd };
+// The names files give them ("csv", "base64"; "" for none, "zlib", "gzip",
+// "zstd"), read once where the file gives them: TiledError for any other
+// ("unknown layer data encoding \"hex\"", where first).
+DataEncoding ParseEncoding(std::string_view name, const std::string& where);
+DataCompression ParseCompression(std::string_view name, const std::string& where, const DataKind& kind = kLayerData);
+const char* CompressionName(DataCompression compression);
+
+// Exactly cells tile ids, or TiledError naming what is wrong (where says
+// which layer or chunk, for the message). CSV data is never compressed.
+std::vector<std::uint32_t> DecodeLayerData(std::string_view text, DataEncoding encoding, DataCompression compression,
+                                           std::size_t cells, const std::string& where);
+
+// An embedded picture's file: base64, raw or compressed, at most maxBytes
+// once decoded; TiledError past that, for bad base64 or a damaged stream.
+std::vector<std::uint8_t> DecodeEmbeddedPicture(std::string_view text, DataCompression compression,
+                                                std::size_t maxBytes, const std::string& where);
 
 std::vector<std::uint8_t> DecodeBase64(std::string_view text, std::size_t maxBytes, const std::string& where,
                                        const DataKind& kind = kLayerData);
@@ -44,7 +51,7 @@ std::vector<std::uint8_t> Inflate(const std::vector<std::uint8_t>& bytes, bool g
                                   const std::string& where, const DataKind& kind = kLayerData);
 std::vector<std::uint8_t> ZstdDecompress(const std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
                                          const std::string& where, const DataKind& kind = kLayerData);
-// compression: "zlib", "gzip" or "zstd".
-std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& bytes, const std::string& compression);
+// compression: zlib, gzip or zstd (none gives the bytes back).
+std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& bytes, DataCompression compression);
 
 }  // namespace kzm::interop

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -57,13 +56,6 @@ void PlaceChunks(const std::vector<TiledChunk>& chunks, TiledLayer& layer, const
                             (chunk.X - left));
 }
 
-void CheckMapSize(const TiledMap& map, const std::string& where)
-{
-    if (!map.Infinite && std::int64_t{map.Width} * map.Height > kMaxLayerCells)
-        throw TiledError(where + ": a map of " + std::to_string(map.Width) + " x " + std::to_string(map.Height) +
-                         " cells is larger than " + std::to_string(kMaxLayerCells) + " cells");
-}
-
 std::string ReadTextFile(const std::string& path, const std::string& what)
 {
     std::error_code error;
@@ -110,35 +102,22 @@ std::string LineIndex::At(std::size_t offset) const
     return "line " + std::to_string(line - Starts.begin() + 1) + ", column " + std::to_string(offset - *line + 1);
 }
 
-std::uint32_t ParseColour(const std::string& text, const std::string& where)
-{
-    std::string digits = text;
-    if (!digits.empty() && digits[0] == '#')
-        digits.erase(0, 1);
-    const bool ok = (digits.size() == 6 || digits.size() == 8) && std::all_of(digits.begin(), digits.end(), [](char c) {
-                        return std::isxdigit(static_cast<unsigned char>(c));
-                    });
-    if (!ok)
-        throw TiledError(where + ": \"" + text + "\" is not a colour (#RRGGBB or #AARRGGBB)");
-    std::uint32_t value = static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16));
-    if (digits.size() == 6)
-        value |= 0xFF000000u;
-    return value;
-}
-
-int CheckedInt(double value, int low, int high, const std::string& field, const std::string& where)
-{
-    if (!std::isfinite(value) || value != std::floor(value) || value < low || value > high)
-        throw TiledError(where + ": " + field + " must be a whole number from " + std::to_string(low) + " to " +
-                         std::to_string(high));
-    return static_cast<int>(value);
-}
-
 bool HasExtension(const std::string& path, std::string_view extension)
 {
     std::string actual = std::filesystem::path(path).extension().string();
     std::transform(actual.begin(), actual.end(), actual.begin(), [](unsigned char c) { return std::tolower(c); });
     return actual == extension;
+}
+
+Syntax SyntaxOf(const std::string& path, std::string_view text, std::string_view xmlExtension,
+                std::string_view jsonExtension)
+{
+    if (HasExtension(path, xmlExtension))
+        return Syntax::Xml;
+    if (HasExtension(path, jsonExtension) || HasExtension(path, ".json"))
+        return Syntax::Json;
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '<' ? Syntax::Xml : Syntax::Json;
 }
 
 bool HasMapExtension(const std::string& path)
@@ -189,10 +168,8 @@ TiledObject ObjectFromTemplate(const std::string& path, ReadContext& context)
         } else {
             const std::string text = ReadTextFile(path, "template");
             context.Chain.push_back(path);
-            const std::size_t first = text.find_first_not_of(" \t\r\n");
-            const bool xml = HasExtension(path, ".tx") || (!HasExtension(path, ".tj") && !HasExtension(path, ".json") &&
-                                                           first != std::string::npos && text[first] == '<');
-            read = xml ? ReadTx(path, text, context) : ReadTj(path, text, context);
+            read = SyntaxOf(path, text, ".tx", ".tj") == Syntax::Xml ? ReadTx(path, text, context)
+                                                                     : ReadTj(path, text, context);
             context.Chain.pop_back();
         }
         found = context.Templates.emplace(path, std::move(read)).first;
@@ -206,38 +183,13 @@ TiledObject ObjectFromTemplate(const std::string& path, ReadContext& context)
     return object;
 }
 
-void OverrideProperties(Properties& properties, const Properties& own)
-{
-    for (const auto& property : own) {
-        const auto same = std::find_if(properties.begin(), properties.end(),
-                                       [&](const auto& given) { return given.first == property.first; });
-        if (same != properties.end())
-            same->second = property.second;
-        else
-            properties.push_back(property);
-    }
-}
-
-void CheckTileset(const TiledTileset& tileset, const std::string& where)
-{
-    CheckedInt(tileset.TileWidth, 1, kMaxTileSide, "tilewidth", where);
-    CheckedInt(tileset.TileHeight, 1, kMaxTileSide, "tileheight", where);
-    CheckedInt(tileset.Spacing, 0, kMaxTileSide, "spacing", where);
-    CheckedInt(tileset.Margin, 0, kMaxTileSide, "margin", where);
-    if (static_cast<std::int64_t>(tileset.Tiles.size()) > kMaxTilesetTiles)
-        throw TiledError(where + ": more than " + std::to_string(kMaxTilesetTiles) + " tiles in one tileset");
-}
-
 TiledMap ReadTiledMap(const std::string& path)
 {
     ReadContext context;
     const std::string text = ReadTextFile(path, "map");
     context.Chain.push_back(path);
-    // XML by its name, or by its first character when the name says neither.
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    const bool xml = HasExtension(path, ".tmx") || (!HasExtension(path, ".tmj") && !HasExtension(path, ".json") &&
-                                                    first != std::string::npos && text[first] == '<');
-    TiledMap map = xml ? ReadTmx(path, text, context) : ReadTmj(path, text, context);
+    TiledMap map = SyntaxOf(path, text, ".tmx", ".tmj") == Syntax::Xml ? ReadTmx(path, text, context)
+                                                                       : ReadTmj(path, text, context);
     map.File = path;
     map.TemplateTilesets = std::move(context.TemplateTilesets);
     std::stable_sort(map.Tilesets.begin(), map.Tilesets.end(),

@@ -1,6 +1,7 @@
-// What the TMX and TMJ readers share: bounded file reading, paths relative to
-// the file that names them, checked numbers, colours, and the chain of files
-// being read (to tell a loop of references from a deep one).
+// What the TMX and TMJ readers share besides the rules of what a field means
+// (interop/TiledRules.h): bounded file reading, which syntax a file is in,
+// paths relative to the file that names them, and the chain of files being
+// read (to tell a loop of references from a deep one).
 #pragma once
 
 #include <cstdint>
@@ -51,12 +52,13 @@ private:
     std::vector<std::size_t> Starts;  // offsets of each line's first byte
     std::size_t Size;
 };
-// "#RRGGBB", "#AARRGGBB", with or without '#': 0xAARRGGBB (alpha 255 when
-// absent), or TiledError.
-std::uint32_t ParseColour(const std::string& text, const std::string& where);
-// An integer within [low, high], or TiledError naming the field.
-int CheckedInt(double value, int low, int high, const std::string& field, const std::string& where);
 bool HasExtension(const std::string& path, std::string_view extension);
+// Which syntax a map or template file is written in: XML by its name
+// (xmlExtension), JSON by its name (jsonExtension or .json), and for any
+// other name XML when its text starts with '<'.
+enum class Syntax { Xml, Json };
+Syntax SyntaxOf(const std::string& path, std::string_view text, std::string_view xmlExtension,
+                std::string_view jsonExtension);
 
 // The readers of each format. A tileset file is read with the chain of files
 // above it; one that names a file already on the chain is a loop.
@@ -76,8 +78,6 @@ void ReadTsj(const std::string& path, const std::string& text, TiledTileset& til
 TiledObject ObjectFromTemplate(const std::string& path, ReadContext& context);
 TiledTemplate ReadTx(const std::string& path, const std::string& text, ReadContext& context);
 TiledTemplate ReadTj(const std::string& path, const std::string& text, ReadContext& context);
-// The object's own properties over the template's: same names replaced, new ones added.
-void OverrideProperties(Properties& properties, const Properties& own);
 
 // One chunk of an infinite layer's data, as read.
 struct TiledChunk {
@@ -88,10 +88,4 @@ struct TiledChunk {
 // them all (empty cells 0); TiledError when that rectangle is larger than a
 // layer may hold. No chunks leave the layer empty.
 void PlaceChunks(const std::vector<TiledChunk>& chunks, TiledLayer& layer, const std::string& where);
-// TiledError when a finite map has more cells than a layer may hold.
-void CheckMapSize(const TiledMap& map, const std::string& where);
-
-// Checks a tileset's sizes once read, whatever the format.
-void CheckTileset(const TiledTileset& tileset, const std::string& where);
-
 }  // namespace kzm::interop

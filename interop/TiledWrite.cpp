@@ -55,7 +55,7 @@ std::string Base64Data(const std::vector<std::uint32_t>& gids, const std::string
     for (std::uint32_t gid : gids)
         for (int shift = 0; shift < 32; shift += 8)
             bytes.push_back(static_cast<std::uint8_t>(gid >> shift));
-    return EncodeBase64(data == "base64" ? bytes : Compress(bytes, data));
+    return EncodeBase64(data == "base64" ? bytes : Compress(bytes, ParseCompression(data, "export")));
 }
 
 std::string Hex(std::uint32_t rgb)

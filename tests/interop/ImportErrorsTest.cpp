@@ -40,7 +40,7 @@ std::string Compressed(const std::string& compression, std::size_t bytes)
     std::vector<std::uint8_t> raw(bytes, 0);
     raw[0] = 1;
     return R"(<data encoding="base64" compression=")" + compression + R"(">)" +
-           interop::EncodeBase64(interop::Compress(raw, compression)) + "</data>";
+           interop::EncodeBase64(interop::Compress(raw, interop::ParseCompression(compression, "test"))) + "</data>";
 }
 
 struct BadInput {

@@ -39,7 +39,8 @@ std::string TilesetOf(const std::string& image)
 
 std::string Embedded(const Bytes& file, const std::string& format, const std::string& compression = "")
 {
-    const std::string packed = interop::EncodeBase64(compression.empty() ? file : interop::Compress(file, compression));
+    const std::string packed =
+        interop::EncodeBase64(interop::Compress(file, interop::ParseCompression(compression, "test")));
     return R"(<image format=")" + format + R"("><data encoding="base64")" +
            (compression.empty() ? "" : R"( compression=")" + compression + "\"") + ">" + packed + "</data></image>";
 }
