@@ -32,7 +32,8 @@ public:
     // asked size: that size, which a button may take back (FitButton).
     int AskedWidth = 0;
     int AskedHeight = 0;
-    bool Titled = false;  // a window with a frame that offers moving and closing only
+    bool Titled = false;                // a window with a frame that offers moving and closing only
+    detail::KeyboardFocus FocusBefore;  // for a window that took the focus: where it was
 
     ~WidgetGadget() override { Release(); }
 
@@ -51,6 +52,10 @@ public:
             std::erase(Parent->Children, this);
             Parent = nullptr;
         }
+        // Before the window goes, or the focus would fall wherever its going
+        // lets it.
+        if (Fl_Window* window = Window(); window && window->shown() && fl_display)
+            detail::GiveFocusBack(fl_display, fl_xid(window), FocusBefore);
         delete Widget;  // takes itself out of its parent group
         Widget = nullptr;
     }
@@ -279,6 +284,9 @@ Ref<Gadget> CreateTopWindow(const String& title, int x, int y, int width, int he
     if (gadget->Titled)
         FitFrame(*gadget, x, y, width, height);
     KeepFrameFixed(*gadget);
+    // The buttons answer the keyboard only where the window has the focus.
+    if (fl_display)
+        gadget->FocusBefore = detail::TakeFocusWithoutManager(fl_display, fl_xid(window));
     return gadget;
 }
 

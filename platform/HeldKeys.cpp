@@ -1,78 +1,133 @@
-// Which keys the window system says are held: on X11, the server's own key
-// map, read when the display window gains the focus.
-#include <cstdint>
-#include <vector>
+// The window system's own word on each key message, which tells a press from
+// the keyboard's repeat across a focus change where SDL's marks cannot.
+//
+// On X11 SDL hands every X event over as a window-system message right
+// before the messages it makes of that event, all in one queue. What comes:
+// - every key event the server sends, a press or the keyboard's repeat, is an
+//   X KeyPress or KeyRelease of its own, with its own server time;
+// - a focus arrival is a FocusIn followed by a KeymapNotify (one follows the
+//   pointer's arrival too), whose key vector is the server's record of the
+//   keys held at that very moment, not when the program gets round to reading
+//   it, perhaps seconds later after a load;
+// - SDL makes up key-downs of its own for modifier keys it finds held when it
+//   handles a FocusIn or KeymapNotify; they come right after that message,
+//   with no X event of their own.
+// SDL's repeat mark goes by SDL's own key table, which a focus change
+// empties: the first repeat of a key held across the change comes marked as
+// a fresh press. So a key-down is a press when it is an X key event of its
+// own whose key was up in the server's record: the vector that came with the
+// focus, kept up to date by every key event since. A server that cannot say
+// which key-downs are repeats sends each repeat as a release and a press at
+// the same time; such a pair is the repeat it is, as SDL also takes it.
+#include <array>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include "platform/internal/InputEvents.h"
 
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/XKBlib.h>
-#include <X11/keysym.h>
-#endif
-
 namespace kzm::detail {
 
 namespace {
 
+// The window system's last word on the key message to come.
+enum class Word {
+    Nothing,  // nothing said: SDL's repeat mark decides
+    Press,    // an X key-down whose key was up
+    Repeat,   // an X key-down whose key was already down
+    MadeUp    // after a FocusIn or KeymapNotify: key-downs until the next
+              // X event are SDL's own, made up from the server's key table
+};
+
+Word LastWord = Word::Nothing;
+
 #if defined(SDL_VIDEO_DRIVER_X11)
+// The server's record of the keys held, by X key code (0 to 255, the range
+// of the protocol's key vector).
+std::array<bool, 256> ServerKeyDown{};
 
-struct KeysymPair {
-    KeySym Sym;
-    int Code;
+// The key release just before, while no other X event has come since: a
+// press of the same key at the same time (within SDL's 2 ms) is a repeat.
+struct Release {
+    bool Last = false;
+    unsigned Keycode = 0;
+    Time At = 0;
 };
+Release JustReleased;
 
-// The keys of Input.h that are no letter, digit or function key, by the
-// symbol of their unshifted level. The keypad's arrows are listed by their
-// arrow symbols, which is what that level holds.
-constexpr KeysymPair kNamedKeysyms[] = {
-    {XK_BackSpace, 8}, {XK_Tab, 9},        {XK_Return, 13},       {XK_KP_Enter, 13}, {XK_Shift_L, 16},
-    {XK_Shift_R, 16},  {XK_Control_L, 17}, {XK_Control_R, 17},    {XK_Alt_L, 18},    {XK_Alt_R, 18},
-    {XK_Escape, 27},   {XK_space, 32},     {XK_Home, 36},         {XK_Left, 37},     {XK_Up, 38},
-    {XK_Right, 39},    {XK_Down, 40},      {XK_KP_Left, 37},      {XK_KP_Up, 38},    {XK_KP_Right, 39},
-    {XK_KP_Down, 40},  {XK_KP_Add, 107},   {XK_KP_Subtract, 109}, {XK_equal, 187},   {XK_minus, 189},
-};
-
-int VirtualKeyFromKeysym(KeySym sym)
+bool RepeatAfterRelease(const XKeyEvent& press, const Release& before)
 {
-    if (sym >= XK_a && sym <= XK_z)
-        return 'A' + static_cast<int>(sym - XK_a);
-    if (sym >= XK_0 && sym <= XK_9)
-        return '0' + static_cast<int>(sym - XK_0);
-    if (sym >= XK_F1 && sym <= XK_F12)
-        return 112 + static_cast<int>(sym - XK_F1);
-    for (const KeysymPair& pair : kNamedKeysyms)
-        if (pair.Sym == sym)
-            return pair.Code;
-    return 0;
+    return before.Last && before.Keycode == press.keycode && press.time - before.At < 2;
 }
 
+void TakeKeyVector(const char (&vector)[32])
+{
+    for (std::size_t keycode = 0; keycode < ServerKeyDown.size(); ++keycode)
+        ServerKeyDown[keycode] = ((vector[keycode / 8] >> (keycode % 8)) & 1) != 0;
+}
 #endif
 
 }  // namespace
 
-std::vector<int> KeysHeldBySystem(std::uint32_t windowId)
+void NoteWindowSystemMessage(const SDL_SysWMmsg& message)
 {
-    std::vector<int> held;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_Window* window = SDL_GetWindowFromID(windowId);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return held;
-    ::Display* display = info.info.x11.display;
-    char keys[32] = {};
-    XQueryKeymap(display, keys);
-    for (int keycode = 8; keycode < 256; ++keycode)
-        if ((keys[keycode / 8] >> (keycode % 8)) & 1)
-            if (const int code = VirtualKeyFromKeysym(XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), 0, 0)))
-                held.push_back(code);
+    if (message.subsystem != SDL_SYSWM_X11)
+        return;
+    const XEvent& event = message.msg.x11.event;
+    const Release released = JustReleased;
+    JustReleased = {};
+    switch (event.type) {
+    case KeyPress:
+        LastWord = ServerKeyDown[event.xkey.keycode & 0xff] || RepeatAfterRelease(event.xkey, released) ? Word::Repeat
+                                                                                                        : Word::Press;
+        ServerKeyDown[event.xkey.keycode & 0xff] = true;
+        break;
+    case KeyRelease:
+        ServerKeyDown[event.xkey.keycode & 0xff] = false;
+        JustReleased = {true, event.xkey.keycode, event.xkey.time};
+        LastWord = Word::Nothing;
+        break;
+    case FocusIn:
+        LastWord = Word::MadeUp;
+        break;
+    case KeymapNotify:
+        TakeKeyVector(event.xkeymap.key_vector);
+        LastWord = Word::MadeUp;
+        break;
+    default:
+        LastWord = Word::Nothing;
+        break;
+    }
 #else
-    (void)windowId;
+    (void)message;
 #endif
-    return held;
+}
+
+bool KeyDownIsPress(bool markedRepeat)
+{
+    switch (LastWord) {
+    case Word::Press:
+        LastWord = Word::Nothing;
+        return true;
+    case Word::Repeat:
+        LastWord = Word::Nothing;
+        return false;
+    case Word::MadeUp:
+        return false;  // stays: SDL may make up several in a row
+    case Word::Nothing:
+        break;
+    }
+    return !markedRepeat;
+}
+
+void ForgetWindowSystemWord()
+{
+    LastWord = Word::Nothing;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    ServerKeyDown.fill(false);
+    JustReleased = {};
+#endif
 }
 
 }  // namespace kzm::detail

@@ -1,9 +1,7 @@
 #include "platform/Input.h"
 
 #include <array>
-#include <optional>
-#include <utility>
-#include <vector>
+#include <cstdint>
 
 #include <SDL.h>
 
@@ -48,17 +46,16 @@ constexpr KeypadArrow kKeypadArrows[] = {
     {SDLK_KP_2, 40, 98},
 };
 
+// A key is down from its key-down message to its key-up message. Pressed:
+// a press brought it down. Held: only the keyboard's repeat or a key-down
+// made up at a focus change did, after the change left every key up; a press
+// of such a key still counts.
+enum class KeyState : std::uint8_t { Up, Held, Pressed };
+
 // Fed from the event stream alone: SDL's own keyboard state does not see
 // pushed events, and the hit counts need the transitions anyway.
-std::array<bool, kKeyCodes> KeyDown{};
+std::array<KeyState, kKeyCodes> KeyStates{};
 std::array<int, kKeyCodes> KeyHits{};
-// Keys the window system said were held when the display last gained the
-// focus. Their key-downs are the keyboard's repeat, whatever SDL marks them
-// (on X11 the first repeat after the focus returns comes as a fresh press),
-// until a key-up shows the key was let go.
-std::array<bool, kKeyCodes> HeldFromBefore{};
-// Tests stand in for the window system here; none: ask the system.
-std::optional<std::vector<int>> StandInHeldKeys;
 
 // Port 0; null while no joystick is attached.
 SDL_Joystick* Stick = nullptr;
@@ -76,10 +73,16 @@ void OpenFirstJoystick()
 
 void Release(int code)
 {
-    if (!ValidCode(code))
-        return;
-    KeyDown[code] = false;
-    HeldFromBefore[code] = false;
+    if (ValidCode(code))
+        KeyStates[code] = KeyState::Up;
+}
+
+// Every key up and every count cleared, as after a focus change. What the
+// window system said stays: its word on the messages to come still holds.
+void ReleaseEveryKey()
+{
+    KeyStates.fill(KeyState::Up);
+    KeyHits.fill(0);
 }
 
 void OnKey(const SDL_KeyboardEvent& key)
@@ -94,22 +97,20 @@ void OnKey(const SDL_KeyboardEvent& key)
                 Release(code == keypad.Arrow ? keypad.Digit : keypad.Arrow);
         return;
     }
-    // A repeat is the keyboard's, not the user's: it neither counts nor
-    // brings back a key that a focus change released.
-    if (!ValidCode(code) || key.repeat || KeyDown[code] || HeldFromBefore[code])
+    // Asked of every key-down, known or not: it takes the window system's
+    // word on this message.
+    const bool press = detail::KeyDownIsPress(key.repeat != 0);
+    if (!ValidCode(code))
         return;
-    KeyDown[code] = true;
-    ++KeyHits[code];
-}
-
-// Every key up and uncounted, and those the system says are held marked as
-// held from before the change.
-void OnFocusGained(Uint32 windowId)
-{
-    ResetKeys();
-    for (int code : StandInHeldKeys ? *StandInHeldKeys : detail::KeysHeldBySystem(windowId))
-        if (ValidCode(code))
-            HeldFromBefore[code] = true;
+    // The keyboard's repeat brings back a key that a focus change released,
+    // but only a press counts.
+    if (press) {
+        if (KeyStates[code] != KeyState::Pressed)
+            ++KeyHits[code];
+        KeyStates[code] = KeyState::Pressed;
+    } else if (KeyStates[code] == KeyState::Up) {
+        KeyStates[code] = KeyState::Held;
+    }
 }
 
 void OnJoystickRemoved(SDL_JoystickID which)
@@ -150,6 +151,8 @@ bool StartInput()
         SetSdlHints();
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) != 0)
             return false;
+        // The window system's own messages tell a press from a repeat.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         OpenFirstJoystick();
         return true;
     }();
@@ -163,11 +166,12 @@ void FeedInputEvent(const SDL_Event& event)
     case SDL_KEYUP:
         OnKey(event.key);
         break;
+    case SDL_SYSWMEVENT:
+        detail::NoteWindowSystemMessage(*event.syswm.msg);
+        break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-            OnFocusGained(event.window.windowID);
-        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            ResetKeys();
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            ReleaseEveryKey();
         break;
     case SDL_JOYDEVICEADDED:
         if (!Stick)
@@ -223,7 +227,7 @@ int KeyWasHit(int code)
 int KeyIsDown(int code)
 {
     PollSystemEvents();
-    return ValidCode(code) && KeyDown[code] ? 1 : 0;
+    return ValidCode(code) && KeyStates[code] != KeyState::Up ? 1 : 0;
 }
 
 float JoystickX(int port)
@@ -238,18 +242,8 @@ float JoystickY(int port)
 
 void ResetKeys()
 {
-    KeyDown.fill(false);
-    KeyHits.fill(0);
-    HeldFromBefore.fill(false);
+    ReleaseEveryKey();
+    detail::ForgetWindowSystemWord();
 }
-
-namespace detail {
-
-void StandInForHeldKeys(std::optional<std::vector<int>> keys)
-{
-    StandInHeldKeys = std::move(keys);
-}
-
-}  // namespace detail
 
 }  // namespace kzm

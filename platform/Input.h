@@ -12,10 +12,12 @@
 // PollSystemEvents hands over; both key queries poll first. A key is down
 // from its key-down message to its key-up message. Whenever the display
 // gains or loses the focus, every key counts as up and every hit count is
-// cleared, so a key released elsewhere is never left stuck; and a key the
-// window system says is still held when the focus returns stays up and
-// uncounted until it is let go and pressed again, since its key-downs are
-// the keyboard's repeat, however they come marked.
+// cleared, so a key released elsewhere is never left stuck. A key-down after
+// that brings the key down again (a held arrow scrolls on), but it is a hit
+// only where the key really went from up to down: a key held since before
+// the focus arrived, whose key-downs are the keyboard's repeat however SDL
+// marks them, is not pressed again until it is let go; a key pressed after
+// the focus arrived is, however late the program looks.
 #pragma once
 
 namespace kzm {

@@ -25,10 +25,10 @@ constexpr int kButtonHeight = 26;
 constexpr int kMinTextWidth = 160;
 constexpr int kMaxTextWidth = 480;
 
-void Dismiss(Fl_Widget* widget, void*)
+// The box stays until the focus it took has gone back.
+void Dismiss(Fl_Widget*, void* dismissed)
 {
-    Fl_Window* window = widget->as_window() ? widget->as_window() : widget->window();
-    window->hide();
+    *static_cast<bool*>(dismissed) = true;
 }
 
 // A round information sign, blue with a white "i", or a yellow warning sign
@@ -75,10 +75,11 @@ bool ShowNoticeBox(const std::string& title, const std::string& text, bool serio
     message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
     auto* ok = new Fl_Return_Button(width - kMargin - kButtonWidth, height - kMargin - kButtonHeight, kButtonWidth,
                                     kButtonHeight, "OK");
-    ok->callback(Dismiss);
+    bool dismissed = false;
+    ok->callback(Dismiss, &dismissed);
     window->end();
     Fl_Group::current(current);
-    window->callback(Dismiss);  // the close box and Escape dismiss it too
+    window->callback(Dismiss, &dismissed);  // the close box and Escape dismiss it too
     window->size_range(width, height, width, height);
     window->set_modal();
     window->position(x, y);
@@ -87,9 +88,11 @@ bool ShowNoticeBox(const std::string& title, const std::string& text, bool serio
     const ::Window xid = fl_xid(window.get());
     AskMoveAndCloseOnly(fl_display, xid);
     KeepAboveAsModal(fl_display, xid, static_cast<::Window>(owner.Window));
+    const KeyboardFocus before = TakeFocusWithoutManager(fl_display, xid);
     ok->take_focus();
-    while (window->shown())
+    while (!dismissed && window->shown())
         Fl::wait();
+    GiveFocusBack(fl_display, xid, before);
     window.reset();
     XSync(fl_display, False);  // off the screen when this returns
     return true;

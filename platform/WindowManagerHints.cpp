@@ -21,6 +21,33 @@ constexpr long kStateAdd = 1;
 // The message comes from an ordinary application.
 constexpr long kSourceApplication = 1;
 
+int IgnoreError(::Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// A window manager is the one client that redirects the requests of the
+// root window's children; the root's event masks, all clients' together,
+// show whether one does.
+bool WindowManagerRunning(::Display* display)
+{
+    XWindowAttributes root{};
+    return XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
+           (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+// Shown, and so able to take the focus. A window that is gone is not: the
+// error it raises is ignored rather than reported by the toolkit's handler.
+bool Viewable(::Display* display, ::Window window)
+{
+    XSync(display, False);  // earlier requests' errors go to the usual handler
+    const XErrorHandler usual = XSetErrorHandler(IgnoreError);
+    XWindowAttributes attributes{};
+    const bool viewable = XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    XSetErrorHandler(usual);
+    return viewable;
+}
+
 }  // namespace
 
 void AskMoveAndCloseOnly(::Display* display, ::Window window)
@@ -65,6 +92,34 @@ void KeepAboveAsModal(::Display* display, ::Window window, ::Window owner)
     event.xclient.data.l[2] = static_cast<long>(modal);
     event.xclient.data.l[3] = kSourceApplication;
     XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
+KeyboardFocus TakeFocusWithoutManager(::Display* display, ::Window window)
+{
+    KeyboardFocus before;
+    if (WindowManagerRunning(display) || !Viewable(display, window))
+        return before;
+    XGetInputFocus(display, &before.Window, &before.RevertTo);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XFlush(display);
+    before.Taken = true;
+    return before;
+}
+
+void GiveFocusBack(::Display* display, ::Window window, const KeyboardFocus& before)
+{
+    if (!before.Taken)
+        return;
+    ::Window focus = None;
+    int revertTo = RevertToParent;
+    XGetInputFocus(display, &focus, &revertTo);
+    if (focus != window)
+        return;
+    // None and PointerRoot are no windows: they take the focus as they are.
+    if (before.Window != None && before.Window != PointerRoot && !Viewable(display, before.Window))
+        return;
+    XSetInputFocus(display, before.Window, before.RevertTo, CurrentTime);
     XFlush(display);
 }
 

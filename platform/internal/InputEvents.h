@@ -2,11 +2,8 @@
 // messages to the input tables. Not for the layers above.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <vector>
-
 union SDL_Event;
+struct SDL_SysWMmsg;
 
 namespace kzm::detail {
 
@@ -25,12 +22,17 @@ void FeedInputEvent(const SDL_Event& event);
 int VirtualKeyFromSdl(int sdlKey, bool numLock = false);
 int SdlKeyFromVirtual(int code);
 
-// The keys the window system says are held down now, by virtual-key code,
-// asked when the display window gains the focus. Empty where it cannot say
-// (no X11 window behind that SDL window).
-std::vector<int> KeysHeldBySystem(std::uint32_t windowId);
-// For tests, which have no window system: what the focus change takes as
-// held from now on, in place of asking; none asks the system again.
-void StandInForHeldKeys(std::optional<std::vector<int>> keys);
+// Notes what the window system says in a message of its own
+// (SDL_SYSWMEVENT), which comes before the messages SDL makes of the same
+// event: on X11, the keys held when the focus arrives and each key event's
+// own account. Other systems say nothing here.
+void NoteWindowSystemMessage(const SDL_SysWMmsg& message);
+// Whether the key-down message being handled is a press, the key going from
+// up to down, rather than the keyboard's repeat or a key-down SDL made up at
+// a focus change: as the window system's last word says where it said one,
+// else by SDL's repeat mark.
+bool KeyDownIsPress(bool markedRepeat);
+// Forgets the window system's word and its record of held keys.
+void ForgetWindowSystemWord();
 
 }  // namespace kzm::detail

@@ -1,6 +1,7 @@
 // Inside the platform only: what the program's windows ask of an X11 window
 // manager. Without a manager nothing reads these, and windows land exactly
-// where they are put, undecorated.
+// where they are put, undecorated; nor does anything give them the keyboard
+// focus, which they then take themselves.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -22,5 +23,24 @@ void PlaceClientCorner(::Display* display, ::Window window, int x, int y);
 // The window stays above other windows, and is a modal box of owner (none:
 // of the whole application) while it is open. For a window already shown.
 void KeepAboveAsModal(::Display* display, ::Window window, ::Window owner);
+
+// Where the keyboard focus was before a window took it.
+struct KeyboardFocus {
+    bool Taken = false;  // false: the window took nothing, and gives nothing back
+    ::Window Window = None;
+    int RevertTo = RevertToParent;
+};
+
+// With no window manager running, nothing gives a new window the keyboard
+// focus (the toolkits set none): the window takes it, and says where it was.
+// Under a manager, which gives the focus as its user asks, nothing is done.
+// For a window already shown.
+KeyboardFocus TakeFocusWithoutManager(::Display* display, ::Window window);
+
+// Gives the focus back to where it was before the window took it, while the
+// window still has it (if something else took it since, it stays there) and
+// the window it was on is still shown. Call it before the window closes: the
+// focus then goes back, not to wherever the closing would let it fall.
+void GiveFocusBack(::Display* display, ::Window window, const KeyboardFocus& before);
 
 }  // namespace kzm::detail

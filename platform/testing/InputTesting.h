@@ -7,13 +7,24 @@
 
 namespace kzm {
 
-// Queues a key message for the virtual-key code; the next poll delivers it.
-// repeat marks a key-down as the keyboard's auto-repeat. False for a code
+// Queues a key message for the virtual-key code as SDL alone tells it, with
+// no word of the window system's own before it: as on a system that says
+// nothing more, or a key-down SDL makes up itself. The next poll delivers
+// it. repeat marks a key-down as the keyboard's auto-repeat. False for a code
 // the input layer does not know.
 bool SimulateKey(int code, bool down, bool repeat = false);
-// Queues the display window gaining or losing the focus. heldBySystem: the
-// keys the window system says are still held when the focus comes back
-// (virtual-key codes), in place of asking the system.
+// Queues a key event as X11 delivers it: the server's key event, then the
+// message SDL makes of it, marked as a repeat when markedRepeat (SDL marks by
+// its own key table, which a focus change empties). False for a code the
+// input layer does not know.
+bool SimulateX11Key(int code, bool down, bool markedRepeat = false);
+// Queues the keyboard's repeat of a held key as a server sends it that cannot
+// tell repeats apart: a release and a press at the same moment, of which SDL
+// makes a key-down alone, marked as a repeat when markedRepeat.
+bool SimulateX11PairedRepeat(int code, bool markedRepeat);
+// Queues the display window gaining or losing the focus, as X11 delivers it.
+// heldBySystem: the keys the server records as held when the focus arrives
+// (virtual-key codes), which come with the focus change.
 void SimulateFocusChange(bool gained, const std::vector<int>& heldBySystem = {});
 
 // A virtual joystick with two axes, both centred; the input layer takes it

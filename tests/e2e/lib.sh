@@ -66,6 +66,39 @@ start_testbed() {
   TESTBED_STATUS=""
 }
 
+# start_slow_testbed DIR SECONDS: as start_testbed, with the map's opening
+# taking SECONDS longer (tests/e2e/slow-load-probe.c, preloaded; CTest names
+# it in KZM_SLOW_LOAD_PROBE). The probe notes "loading", "loaded" and every
+# frame shown ("present") in $WORK/probe.log.
+start_slow_testbed() {
+  local probe=${KZM_SLOW_LOAD_PROBE:-$BIN/../tests/libkzm-slow-load-probe.so}
+  [ -f "$probe" ] || fail "the slow-load probe is not built ($probe)"
+  : >"$WORK/probe.log"
+  # Assignments before a function call reach the programs it starts.
+  LD_PRELOAD=$probe KZM_PROBE_LOG=$WORK/probe.log KZM_LOAD_SECONDS=$2 start_testbed "$1"
+}
+
+# Waits (up to 15 s) until the slowed map opening has begun.
+wait_loading() {
+  for _ in $(seq 150); do
+    grep -qx loading "$WORK/probe.log" && return 0
+    testbed_running || fail "the program ended (status $TESTBED_STATUS) before loading the map"
+    sleep 0.1
+  done
+  fail "the program did not begin to load the map"
+}
+
+# Fails unless the slowed map opening is still going on; WHAT names what
+# had to happen during it.
+expect_still_loading() {
+  ! grep -qx loaded "$WORK/probe.log" || fail "the map was loaded before $1: make the load slower"
+}
+
+# The frames shown since the map was loaded.
+frames_after_load() {
+  sed -n '/^loaded$/,$p' "$WORK/probe.log" | grep -cx present || true
+}
+
 # Waits (up to 15 s) for the display-mode dialog and sets DIALOG.
 wait_dialog() {
   DIALOG=$(timeout 15 xdotool search --sync --onlyvisible --name '^KZM Test Game Engine$' 2>/dev/null | head -n1) ||

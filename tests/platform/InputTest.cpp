@@ -46,15 +46,25 @@ TEST_F(Input, PressesBetweenQueriesAddUp)
     EXPECT_EQ(KeyIsDown(kKeyEscape), 0);
 }
 
+// Told by SDL's repeat mark alone, or by the server's own key events (X11),
+// whose first key-down is a press and the rest its repeats.
 TEST_F(Input, AutoRepeatCountsNothing)
 {
-    ASSERT_TRUE(SimulateKey(kKeyEscape, true));
-    for (int repeat = 0; repeat < 5; ++repeat)
-        ASSERT_TRUE(SimulateKey(kKeyEscape, true, true));
-    EXPECT_EQ(KeyWasHit(kKeyEscape), 1);
-    EXPECT_EQ(KeyIsDown(kKeyEscape), 1);
-    ASSERT_TRUE(SimulateKey(kKeyEscape, true, true));
-    EXPECT_EQ(KeyWasHit(kKeyEscape), 0);
+    for (bool server : {false, true}) {
+        SCOPED_TRACE(server ? "X11" : "SDL alone");
+        const auto keyDown = [server](bool repeat) {
+            return server ? SimulateX11Key(kKeyEscape, true, repeat) : SimulateKey(kKeyEscape, true, repeat);
+        };
+        ASSERT_TRUE(keyDown(false));
+        for (int repeat = 0; repeat < 5; ++repeat)
+            ASSERT_TRUE(keyDown(true));
+        EXPECT_EQ(KeyWasHit(kKeyEscape), 1);
+        EXPECT_EQ(KeyIsDown(kKeyEscape), 1);
+        ASSERT_TRUE(keyDown(true));
+        EXPECT_EQ(KeyWasHit(kKeyEscape), 0);
+        ASSERT_TRUE(server ? SimulateX11Key(kKeyEscape, false) : SimulateKey(kKeyEscape, false));
+        EXPECT_EQ(KeyIsDown(kKeyEscape), 0);
+    }
 }
 
 TEST_F(Input, KeysAreCountedSeparately)
@@ -80,38 +90,86 @@ TEST_F(Input, AFocusChangeReleasesEveryKeyAndClearsEveryCount)
     }
 }
 
-// What X11 delivers for a key held down in another window while the display
-// regains the focus: the focus, then the keyboard's first repeat as a fresh
-// press (not marked as a repeat), then marked repeats. The system says the
-// key is held at the focus change, so none of it is a hit or brings the key
-// down; once it is let go, a new press counts again. A key the system does
-// not name is a fresh press as ever.
-TEST_F(Input, AKeyHeldAcrossTheFocusChangeIsNoNewPress)
+// What X11 delivers for keys held down in another window while the display
+// regains the focus: the focus, the server's record of the keys held at that
+// moment, then the keyboard's repeats, the first of them marked by SDL as a
+// fresh press. The keys are down again (a held arrow scrolls on), but none of
+// it is a hit; once let go, a new press counts. A key the record does not
+// name is a fresh press.
+TEST_F(Input, AKeyHeldAcrossTheFocusChangeIsDownAgainButNoNewPress)
 {
-    ASSERT_TRUE(SimulateKey(kKeyEscape, true));
-    ASSERT_TRUE(SimulateKey(kKeyLeft, true));
+    ASSERT_TRUE(SimulateX11Key(kKeyEscape, true));
+    ASSERT_TRUE(SimulateX11Key(kKeyLeft, true));
     EXPECT_EQ(KeyWasHit(kKeyEscape), 1);
     SimulateFocusChange(false);
     SimulateFocusChange(true, {kKeyEscape, kKeyLeft});
-    for (bool repeat : {false, true, true}) {
-        ASSERT_TRUE(SimulateKey(kKeyEscape, true, repeat));
-        ASSERT_TRUE(SimulateKey(kKeyLeft, true, repeat));
+    EXPECT_EQ(KeyIsDown(kKeyLeft), 0);  // up until a key-down comes
+    for (bool marked : {false, true, true}) {
+        ASSERT_TRUE(SimulateX11Key(kKeyEscape, true, marked));
+        ASSERT_TRUE(SimulateX11Key(kKeyLeft, true, marked));
     }
     EXPECT_EQ(KeyWasHit(kKeyEscape), 0);
-    EXPECT_EQ(KeyIsDown(kKeyEscape), 0);
+    EXPECT_EQ(KeyIsDown(kKeyEscape), 1);
     EXPECT_EQ(KeyWasHit(kKeyLeft), 0);
-    EXPECT_EQ(KeyIsDown(kKeyLeft), 0);
-    Press(kKeyUp);
+    EXPECT_EQ(KeyIsDown(kKeyLeft), 1);
+    ASSERT_TRUE(SimulateX11Key(kKeyUp, true));
     EXPECT_EQ(KeyWasHit(kKeyUp), 1);
 
-    ASSERT_TRUE(SimulateKey(kKeyEscape, false));
-    ASSERT_TRUE(SimulateKey(kKeyEscape, true));
+    ASSERT_TRUE(SimulateX11Key(kKeyEscape, false));
+    EXPECT_EQ(KeyIsDown(kKeyEscape), 0);
+    ASSERT_TRUE(SimulateX11Key(kKeyEscape, true));
+    EXPECT_EQ(KeyWasHit(kKeyEscape), 1);
+}
+
+// A server that cannot mark repeats sends each as a release and a press at
+// the same moment (SDL passes the release over). Across a focus change that
+// is still the held key's repeat, never a new press.
+TEST_F(Input, ARepeatSentAsAReleaseAndAPressIsNoNewPress)
+{
+    SimulateFocusChange(true, {kKeyEscape});
+    for (bool marked : {false, true, true})
+        ASSERT_TRUE(SimulateX11PairedRepeat(kKeyEscape, marked));
+    EXPECT_EQ(KeyWasHit(kKeyEscape), 0);
+    EXPECT_EQ(KeyIsDown(kKeyEscape), 1);
+}
+
+// A key pressed after the focus arrived while the program read nothing (the
+// map loading): the focus change and the press come in one batch, SDL marks
+// the press as fresh, and the record that came with the focus has the key
+// up. It is one press however late it is read, and held, the key stays down.
+TEST_F(Input, AKeyPressedAfterTheFocusArrivedIsAPressHoweverLateItIsRead)
+{
+    SimulateFocusChange(true, {});
+    for (bool marked : {false, true, true}) {
+        ASSERT_TRUE(SimulateX11Key(kKeyEscape, true, marked));
+        ASSERT_TRUE(SimulateX11Key(kKeyRight, true, marked));
+    }
     EXPECT_EQ(KeyWasHit(kKeyEscape), 1);
     EXPECT_EQ(KeyIsDown(kKeyEscape), 1);
-    EXPECT_EQ(KeyIsDown(kKeyLeft), 0);  // still the held one
-    SimulateFocusChange(true);          // and forgotten with the next change
-    ASSERT_TRUE(SimulateKey(kKeyLeft, true));
-    EXPECT_EQ(KeyIsDown(kKeyLeft), 1);
+    EXPECT_EQ(KeyWasHit(kKeyRight), 1);
+    EXPECT_EQ(KeyIsDown(kKeyRight), 1);
+}
+
+// SDL makes up key-downs for modifier keys it finds held when the focus
+// arrives, with no key event of the server's before them, asking the server
+// when it handles the focus: perhaps after a load, when the key went down
+// only then. Such a key is down but not pressed; a press the server sends
+// afterwards is one (SDL marks it as a repeat, having the key down already).
+TEST_F(Input, AKeyDownMadeUpAtTheFocusChangeIsNoPress)
+{
+    constexpr int kShift = 16;
+    for (bool heldBefore : {true, false}) {
+        SCOPED_TRACE(heldBefore ? "held before the focus arrived" : "pressed after");
+        SimulateFocusChange(true, heldBefore ? std::vector<int>{kShift} : std::vector<int>{});
+        ASSERT_TRUE(SimulateKey(kShift, true));
+        EXPECT_EQ(KeyIsDown(kShift), 1);
+        EXPECT_EQ(KeyWasHit(kShift), 0);
+        if (!heldBefore) {
+            ASSERT_TRUE(SimulateX11Key(kShift, true, true));
+            EXPECT_EQ(KeyWasHit(kShift), 1);
+        }
+        ASSERT_TRUE(SimulateX11Key(kShift, false));
+    }
 }
 
 // The keypad's 4, 8, 6 and 2 are the arrows while NumLock is off, and the
