@@ -17,6 +17,8 @@
 #                                    resource0.png beside it, where it looks;
 #                                    bin/kzm-testbed links to it
 #   share/doc/kzm/examples/          the example games, as sources
+#   share/doc/kzm/copyright          the licence
+#   share/man/man1/kzm*.1            the manual pages of kzm and its subcommands
 include(CMakePackageConfigHelpers)
 
 set(KZM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/KZM)
@@ -55,7 +57,7 @@ install(TARGETS ${kzm_layer_targets} EXPORT KZMTargets
 install(EXPORT KZMTargets NAMESPACE KZM:: DESTINATION ${KZM_CMAKE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/KZMConfig.cmake.in ${PROJECT_BINARY_DIR}/KZMConfig.cmake
   INSTALL_DESTINATION ${KZM_CMAKE_DIR})
-# 1.x keeps its API and ABI (see the README), so any 1.y satisfies a request
+# 1.x keeps its API and ABI (docs/embedding.md), so any 1.y satisfies a request
 # for 1.x with x <= y.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/KZMConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/KZMConfig.cmake ${PROJECT_BINARY_DIR}/KZMConfigVersion.cmake
@@ -95,3 +97,7 @@ install(CODE "
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
   PATTERN "build*" EXCLUDE)
+# The licence where Debian looks for a package's, and the manual pages that
+# tools/ makes from the tool's help.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/man/ DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 FILES_MATCHING PATTERN "*.1")

@@ -68,6 +68,7 @@ private:
     std::set<std::pair<const TiledTileset*, int>> Animated;  // tiles shown as their first frame
     std::int64_t OriginX = 0, OriginY = 0;
     std::int32_t NextLayer = 0;
+    std::int64_t Cells = 0;  // the drawn cells of every tile layer
     std::int32_t Columns = 0, Rows = 0;
     std::int32_t GridWidth = 0, GridHeight = 0;  // the .kzm's cell, in pixels
 
@@ -436,6 +437,8 @@ void Importer::Walk(const std::vector<TiledLayer>& layers, const Inherited& abov
         switch (layer.Type) {
         case TiledLayer::Kind::Tiles:
             AddTileLayer(layer, state, number);
+            if (Options.Progress)
+                Options.Progress(static_cast<std::int64_t>(Tiles.Pieces.size()), Cells);
             break;
         case TiledLayer::Kind::Objects:
             AddObjectLayer(layer, state, number);
@@ -459,6 +462,7 @@ void Importer::ReserveCells()
                                [](std::uint32_t gid) { return (gid & kGidMask) != 0; });
     });
     Tiles.Pieces.reserve(static_cast<std::size_t>(std::min(cells, kMaxImportTiles)));
+    Cells = cells;
 }
 
 void Importer::MakeAtlas(ImportResult& result)

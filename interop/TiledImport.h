@@ -19,6 +19,8 @@ namespace kzm::interop {
 
 struct ImportOptions {
     bool IgnoreVisibility = false;  // take hidden layers in too
+    // Told after each tile layer how many of the map's drawn cells are placed.
+    std::function<void(std::int64_t placed, std::int64_t cells)> Progress{};
 };
 
 // The tiles of an import, made one at a time when they are written: a map

@@ -151,7 +151,16 @@ WholeMapPicture::Extent WholeMapPicture::Survey(const TileSurvey* survey)
 void WholeMapPicture::ChooseRectangle(const Extent& extent)
 {
     const TRKMapDimensions& dimensions = *Level.Dimensions;
-    if (Options.FitTiles) {
+    if (Options.Region) {
+        Left = Options.Region->Left;
+        Top = Options.Region->Top;
+        Right = Options.Region->Right;
+        Bottom = Options.Region->Bottom;
+        if (Right <= Left || Bottom <= Top) {
+            Fail({.What = PictureProblem::Kind::EmptyRegion});
+            return;
+        }
+    } else if (Options.FitTiles) {
         if (!(extent.MinX <= extent.MaxX)) {
             Fail({.What = PictureProblem::Kind::NothingToFit});
             return;
@@ -234,16 +243,30 @@ int WholeMapPicture::BandRows() const
     return static_cast<int>(std::clamp<std::int64_t>((height + bands - 1) / bands, 1, fewestRows));
 }
 
-PictureProblem WholeMapPicture::Draw(const PictureRowSink& sink) const
+PictureProblem WholeMapPicture::Draw(const PictureRowSink& sink, const PictureProgress& progress) const
+{
+    if (Planned)
+        return Planned;
+    OffscreenDisplay display(PictureWidth, BandRows());
+    if (!display.IsOpen())
+        return {.What = PictureProblem::Kind::NoDisplay, .Width = static_cast<double>(PictureWidth)};
+    for (int top = 0; top < PictureHeight; top += display.Height()) {
+        const int rows = std::min(display.Height(), PictureHeight - top);
+        if (PictureProblem problem = DrawBand(display, top, rows, sink))
+            return problem;
+        if (progress)
+            progress(top + rows);
+    }
+    return {};
+}
+
+PictureProblem WholeMapPicture::DrawBand(OffscreenDisplay& display, int top, int rows, const PictureRowSink& sink) const
 {
     if (Planned)
         return Planned;
     const int width = PictureWidth;
-    const int height = PictureHeight;
-    const int bandRows = BandRows();
-
-    OffscreenDisplay display(width, bandRows);
-    if (!display.IsOpen())
+    if (!display.IsOpen() || display.Width() != width || display.Height() > PictureHeight || top < 0 ||
+        rows > display.Height() || top + rows > PictureHeight)
         return {.What = PictureProblem::Kind::NoDisplay, .Width = static_cast<double>(width)};
 
     // The viewport is the picture's rectangle, so the cull keeps every tile
@@ -256,45 +279,38 @@ PictureProblem WholeMapPicture::Draw(const PictureRowSink& sink) const
     engine.SetScrollX(static_cast<std::int32_t>(-Left));
     engine.SetScrollY(static_cast<std::int32_t>(-Top));
 
-    // With layers left out, only the layers that hold drawn tiles, found
-    // while planning: LayerCount may be in the billions.
-    const bool everyLayer = Options.HiddenLayers.empty() && Options.ShownLayers.empty();
-
+    // The last band overlaps the one before rather than run past the
+    // picture's bottom edge.
+    const int surfaceTop = std::min(top, PictureHeight - display.Height());
     const auto background = Options.Background.value_or(std::array<std::uint8_t, 3>{0, 0, 0});
-    const std::uint8_t alpha = Options.Background ? 255 : 0;
+    display.ClearTo(background[0], background[1], background[2], Options.Background ? 255 : 0);
+    SetBlendMode(kBlendAlpha);
+    SetDrawSmoothing(Options.Smoothing);
+    SetDisplayView(DisplayView{PictureScale, static_cast<double>(Left), static_cast<double>(Top), 0, surfaceTop});
+    if (Tiles) {
+        if (!DrawWalkedBand(engine))
+            return {.What = PictureProblem::Kind::TilesUnreadable};
+    } else if (Options.HiddenLayers.empty() && Options.ShownLayers.empty()) {
+        engine.Draw();
+    } else {
+        // With layers left out, only the layers that hold drawn tiles, found
+        // while planning: LayerCount may be in the billions.
+        for (std::int32_t layer : Layers)
+            engine.DrawLayer(layer);
+    }
     const auto rowBytes = static_cast<std::size_t>(width) * 4;
-    for (int top = 0; top < height; top += bandRows) {
-        // The last band overlaps the one before rather than run past the
-        // picture's bottom edge.
-        const int surfaceTop = std::min(top, height - bandRows);
-        const int rows = std::min(bandRows, height - top);
-        display.ClearTo(background[0], background[1], background[2], alpha);
-        SetBlendMode(kBlendAlpha);
-        SetDrawSmoothing(Options.Smoothing);
-        SetDisplayView(DisplayView{PictureScale, static_cast<double>(Left), static_cast<double>(Top), 0, surfaceTop});
-        if (Tiles) {
-            if (!DrawWalkedBand(engine))
-                return {.What = PictureProblem::Kind::TilesUnreadable};
-        } else if (everyLayer) {
-            engine.Draw();
-        } else {
-            for (std::int32_t layer : Layers)
-                engine.DrawLayer(layer);
-        }
-        for (int row = top; row < top + rows; row += kReadRows) {
-            const int count = std::min(kReadRows, top + rows - row);
-            // Over a background every pixel is opaque, whatever alpha the
-            // blending left in it.
-            const std::vector<std::uint8_t> pixels = Options.Background
-                                                         ? display.ReadPixels(row - surfaceTop, count)
-                                                         : display.ReadPixelsWithAlpha(row - surfaceTop, count);
-            if (pixels.empty())
-                return {.What = PictureProblem::Kind::NoDisplay, .Width = static_cast<double>(width)};
-            for (int i = 0; i < count; ++i)
-                if (!sink(std::span<const std::uint8_t>(pixels).subspan(static_cast<std::size_t>(i) * rowBytes,
-                                                                        rowBytes)))
-                    return {.What = PictureProblem::Kind::RowRefused};
-        }
+    for (int row = top; row < top + rows; row += kReadRows) {
+        const int count = std::min(kReadRows, top + rows - row);
+        // Over a background every pixel is opaque, whatever alpha the
+        // blending left in it.
+        const std::vector<std::uint8_t> pixels = Options.Background
+                                                     ? display.ReadPixels(row - surfaceTop, count)
+                                                     : display.ReadPixelsWithAlpha(row - surfaceTop, count);
+        if (pixels.empty())
+            return {.What = PictureProblem::Kind::NoDisplay, .Width = static_cast<double>(width)};
+        for (int i = 0; i < count; ++i)
+            if (!sink(std::span<const std::uint8_t>(pixels).subspan(static_cast<std::size_t>(i) * rowBytes, rowBytes)))
+                return {.What = PictureProblem::Kind::RowRefused};
     }
     return {};
 }
@@ -320,7 +336,7 @@ bool WholeMapPicture::DrawWalkedBand(TMapEngine& engine) const
     return true;
 }
 
-PictureProblem WholeMapPicture::SavePng(const String& path) const
+PictureProblem WholeMapPicture::SavePng(const String& path, const PictureProgress& progress) const
 {
     if (Planned)
         return Planned;
@@ -330,7 +346,8 @@ PictureProblem WholeMapPicture::SavePng(const String& path) const
     };
     if (!writer.IsOpen())
         return cannotWrite();
-    PictureProblem problem = Draw([&writer](std::span<const std::uint8_t> row) { return writer.WriteRow(row); });
+    PictureProblem problem =
+        Draw([&writer](std::span<const std::uint8_t> row) { return writer.WriteRow(row); }, progress);
     // A row refused is the writer's failure, which it has words for.
     if (problem.What == PictureProblem::Kind::RowRefused || (!problem && !writer.Finish()))
         return cannotWrite();

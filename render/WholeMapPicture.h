@@ -29,6 +29,7 @@
 
 namespace kzm {
 
+class OffscreenDisplay;
 class TMapEngine;
 
 // The largest picture, in either direction.
@@ -37,6 +38,11 @@ constexpr int kMaxPictureSide = 32768;
 constexpr double kMaxPictureScale = 16.0;
 // One band's offscreen display holds at most this many pixels (64 MiB).
 constexpr std::int64_t kBandPixels = std::int64_t{1} << 24;
+
+// A rectangle of map pixels: left and top inclusive, right and bottom not.
+struct MapRegion {
+    std::int64_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
 
 struct WholeMapOptions {
     // How large: Size, when given, wins over TileSize, which wins over Scale.
@@ -51,6 +57,10 @@ struct WholeMapOptions {
     // The smallest rectangle that holds every drawn tile instead of the grid
     // (Columns x TileWidth by Rows x TileHeight from the map's origin).
     bool FitTiles = false;
+    // The map pixels to picture, left and top inclusive, right and bottom
+    // not: wins over FitTiles and the grid. Two maps pictured over one region
+    // at one scale give pictures of one size, pixel for pixel.
+    std::optional<MapRegion> Region{};
     // Red, green, blue under every pixel; none leaves uncovered pixels
     // transparent.
     std::optional<std::array<std::uint8_t, 3>> Background{};
@@ -88,6 +98,8 @@ private:
 // Receives the picture's rows top first, each Width x 4 bytes of RGBA;
 // false stops the drawing.
 using PictureRowSink = std::function<bool(std::span<const std::uint8_t> rgba)>;
+// Told how many of the picture's rows are done after each band.
+using PictureProgress = std::function<void(int rowsDone)>;
 
 // What went wrong with a picture, as a value: the kind, and the numbers that
 // kind speaks of (the others stay 0).
@@ -100,6 +112,7 @@ struct PictureProblem {
         TilesBeyondPositions,  // the fitted tiles reach past 32-bit pixel positions
         EmptyGrid,             // no cells, or cells of no size: Columns, Rows, TileWidth, TileHeight
         MapBeyondPositions,    // the grid reaches past 32-bit pixel positions
+        EmptyRegion,           // the region asked for holds no pixel
         NoCellWidth,           // a tile size asked of cells TileWidth pixels wide (0 or less)
         ScaleOutOfRange,       // the picture's scale would be Scale
         TooLarge,              // a picture of Width x Height pixels, past kMaxPictureSide
@@ -150,16 +163,24 @@ public:
     // before is closed. Returns what went wrong, none when every row was
     // handed on: planning's problem, or NoDisplay, TilesUnreadable or
     // RowRefused.
-    [[nodiscard]] PictureProblem Draw(const PictureRowSink& sink) const;
+    [[nodiscard]] PictureProblem Draw(const PictureRowSink& sink, const PictureProgress& progress = {}) const;
     // Draws into an RGBA PNG written row by row; the file appears only when
     // complete. Returns what went wrong, as Draw, or CannotWrite.
-    [[nodiscard]] PictureProblem SavePng(const String& path) const;
+    [[nodiscard]] PictureProblem SavePng(const String& path, const PictureProgress& progress = {}) const;
 
-private:
-    bool DrawsLayer(std::int64_t layer) const;
     // Rows of one band: within the band budget, and fewer where compressing
     // a band while the next is drawn pays for the extra walk.
     int BandRows() const;
+    // One band, for a caller that draws several pictures of one size a band
+    // at a time (a comparison of two maps): rows top to top + rows - 1, drawn
+    // on display (Width() wide, at most Height() high and at least rows) and
+    // handed to the sink. The display is the caller's, so two pictures can
+    // take turns on it. Returns what went wrong, as Draw.
+    [[nodiscard]] PictureProblem DrawBand(OffscreenDisplay& display, int top, int rows,
+                                          const PictureRowSink& sink) const;
+
+private:
+    bool DrawsLayer(std::int64_t layer) const;
     bool ForEachTile(const TileVisit& visit) const;
     // The plan's steps, each leaving a problem in Planned when it finds one.
     void Plan(const TileSurvey* survey);

@@ -25,5 +25,6 @@ Subcommand AddRenderCommand(CLI::App& app);
 Subcommand AddSampleCommand(CLI::App& app);
 Subcommand AddImportCommand(CLI::App& app);
 Subcommand AddExportCommand(CLI::App& app);
+Subcommand AddDiffCommand(CLI::App& app);
 
 }  // namespace kzm::tool

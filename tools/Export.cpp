@@ -10,8 +10,10 @@
 
 #include "interop/TiledExport.h"
 #include "interop/TiledMap.h"
+#include "render/WholeMapPicture.h"
 #include "tools/Command.h"
 #include "tools/Options.h"
+#include "tools/Progress.h"
 #include "tools/StreamedMap.h"
 
 namespace kzm::tool {
@@ -23,12 +25,17 @@ struct ExportOptions {
     std::string Out;
     std::vector<ImageOption> Images;
     std::string Data = "csv";
+    bool Quiet = false;
 };
+
+// Tiles between two looks at the clock.
+constexpr std::int64_t kTilesPerUpdate = 1 << 16;
 
 int Export(const ExportOptions& options)
 {
     // Streamed: the tiles are walked from the file, never held as records.
-    const StreamedMap map(options.Map);
+    TileSurvey survey;
+    const StreamedMap map(options.Map, [&survey](const TRKTile& tile) { survey.Add(tile); });
     if (map.Errored()) {
         ReportFailure("kzm export", options.Map, map.Outcome());
         return 1;
@@ -38,10 +45,21 @@ int Export(const ExportOptions& options)
         pictures.push_back({image.Id, image.Path});
     if (const std::optional<ImageOption> image = ImageBesideMap(options.Map, options.Images))
         pictures.push_back({image->Id, image->Path});
+    // The export walks the tiles once to sort them and once for each layer
+    // it keeps: at most one walk more than the map has layers.
+    Progress progress("kzm export", "tiles", options.Quiet);
+    progress.Stage("", survey.Count() * (static_cast<std::int64_t>(survey.Layers().size()) + 1));
+    std::int64_t visited = 0;
+    const auto walk = [&](const interop::ExportTileVisit& visit) {
+        return map.Walk([&](const TRKTile& tile) {
+            visit(tile);
+            if (++visited % kTilesPerUpdate == 0)
+                progress.Update(visited);
+        });
+    };
     try {
         const interop::ExportResult result =
-            interop::ExportTiledMap(map.Level(), pictures, options.Out, options.Data,
-                                    [&map](const interop::ExportTileVisit& visit) { return map.Walk(visit); });
+            interop::ExportTiledMap(map.Level(), pictures, options.Out, options.Data, walk);
         for (const std::string& line : result.Skipped)
             std::cerr << "kzm export: " << line << '\n';
         std::size_t objects = 0, tileLayers = 0;
@@ -72,6 +90,7 @@ Subcommand AddExportCommand(CLI::App& app)
     AddImageOption(*command, options->Images);
     command->add_option("--data", options->Data, "how tile layers are stored (default csv)")
         ->check(CLI::IsMember({"csv", "base64", "zlib", "gzip", "zstd"}));
+    AddQuietFlag(*command, options->Quiet);
     command->callback([options] {
         if (!interop::HasMapExtension(options->Out))
             throw CLI::ValidationError("--output", "the map must end in .tmx, .tmj or .json");

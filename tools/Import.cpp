@@ -16,6 +16,8 @@
 #include "mapdata/KzmWriter.h"
 #include "platform/System.h"
 #include "tools/Command.h"
+#include "tools/Options.h"
+#include "tools/Progress.h"
 
 namespace kzm::tool {
 
@@ -25,14 +27,23 @@ struct ImportCommandOptions {
     std::string Source;
     std::string Out;
     bool IgnoreVisibility = false;
+    bool Quiet = false;
 };
+
+// Tiles between two looks at the clock while writing.
+constexpr std::int64_t kTilesPerUpdate = 1 << 16;
 
 int Import(const ImportCommandOptions& options)
 {
     interop::ImportResult result;
+    Progress progress("kzm import", "tiles", options.Quiet);
     try {
         const interop::TiledMap map = interop::ReadTiledMap(options.Source);
-        result = interop::ImportTiledMap(map, {options.IgnoreVisibility});
+        progress.Stage("placing tiles", 0, 0.5);
+        result = interop::ImportTiledMap(map, {options.IgnoreVisibility, [&](std::int64_t placed, std::int64_t cells) {
+                                                   progress.SetTotal(cells);
+                                                   progress.Update(placed);
+                                               }});
     } catch (const interop::TiledError& error) {
         std::cerr << "kzm import: " << error.what() << '\n';
         return 1;
@@ -56,7 +67,13 @@ int Import(const ImportCommandOptions& options)
     // file replaces the one an earlier import wrote.
     KzmFileWriter writer(map.string(), *result.Level, static_cast<std::int32_t>(result.Tiles.Count),
                          StartWritingToDisk);
-    result.Tiles.ForEach([&writer](const TRKTile& tile) { writer.Tile(tile); });
+    progress.Stage("writing", result.Tiles.Count);
+    std::int64_t written = 0;
+    result.Tiles.ForEach([&](const TRKTile& tile) {
+        writer.Tile(tile);
+        if (++written % kTilesPerUpdate == 0)
+            progress.Update(written);
+    });
     if (!writer.Finish()) {
         std::cerr << "kzm import: cannot write " << map.string() << '\n';
         return 1;
@@ -87,6 +104,7 @@ Subcommand AddImportCommand(CLI::App& app)
         ->required()
         ->type_name("DIR");
     command->add_flag("--ignore-visibility", options->IgnoreVisibility, "take hidden layers in too");
+    AddQuietFlag(*command, options->Quiet);
     return {command, [options] { return Import(*options); }};
 }
 

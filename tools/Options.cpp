@@ -74,6 +74,11 @@ void AddImageOption(CLI::App& command, std::vector<ImageOption>& images)
         ->take_all();
 }
 
+void AddQuietFlag(CLI::App& command, bool& quiet)
+{
+    command.add_flag("-q,--quiet", quiet, "show no progress line, even on a terminal");
+}
+
 std::optional<ImageOption> ImageBesideMap(const std::string& map, const std::vector<ImageOption>& images)
 {
     for (const ImageOption& image : images)

@@ -28,6 +28,9 @@ struct ImageOption {
 
 void AddImageOption(CLI::App& command, std::vector<ImageOption>& images);
 
+// -q, --quiet: no progress line on a terminal, for the commands of long work.
+void AddQuietFlag(CLI::App& command, bool& quiet);
+
 // The picture the test bed would give tileset 0 with this map: the test bed
 // attaches "resource0.png" from its own folder, where the map lies, so a tool
 // takes the one in the map's folder. None when that file does not exist, or

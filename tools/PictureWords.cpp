@@ -35,6 +35,8 @@ std::string Describe(const PictureProblem& problem)
                " pixels): --fit-tiles pictures the tiles wherever they lie";
     case Kind::MapBeyondPositions:
         return "the map spans more than 32-bit pixel positions can hold";
+    case Kind::EmptyRegion:
+        return "the region pictured holds no pixel";
     case Kind::NoCellWidth:
         return "the map's grid cells are " + std::to_string(problem.TileWidth) +
                " pixels wide: --tilesize needs a width above 0";

@@ -25,6 +25,7 @@
 #include "tools/Command.h"
 #include "tools/Options.h"
 #include "tools/PictureWords.h"
+#include "tools/Progress.h"
 #include "tools/StreamedMap.h"
 
 namespace kzm::tool {
@@ -44,6 +45,7 @@ struct RenderOptions {
     std::string SizeText;
     bool Whole = false;
     bool NoSmoothing = false;
+    bool Quiet = false;
     WholeMapOptions Picture;
     std::string Background;
 };
@@ -130,7 +132,10 @@ int RenderWhole(const RenderOptions& options)
         std::cerr << "kzm render: " << Describe(problem) << '\n';
         return problem.OfTheOptions() ? 2 : 1;
     }
-    if (const PictureProblem problem = picture.SavePng(FromUtf8(options.Out))) {
+    Progress progress("kzm render", "rows", options.Quiet);
+    progress.Stage("drawing", picture.Height());
+    if (const PictureProblem problem =
+            picture.SavePng(FromUtf8(options.Out), [&progress](int rows) { progress.Update(rows); })) {
         std::cerr << "kzm render: cannot write " << options.Out << ": " << Describe(problem) << '\n';
         return 1;
     }
@@ -225,6 +230,7 @@ Subcommand AddRenderCommand(CLI::App& app)
         ->add_option("--background", options->Background,
                      "with --whole: fill with this colour where no tile covers (default transparent)")
         ->type_name("RRGGBB");
+    AddQuietFlag(*command, options->Quiet);
     command->callback([options, command] { SettleOptions(*options, *command); });
     return {command, [options] { return Render(*options); }};
 }

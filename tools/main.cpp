@@ -14,11 +14,12 @@ int RunTool(int argc, char** argv)
     // The system's diagnostic lines are not the tool's output.
     kzm::SetPrintLineStream(stderr);
 
-    CLI::App app{"kzm: inspect, dump, render and make KZM tile maps"};
+    CLI::App app{"kzm " KZM_VERSION ": inspect, dump, render, compare and make KZM tile maps"};
+    app.set_version_flag("--version", "kzm " KZM_VERSION);
     app.require_subcommand(1);
     const std::vector<Subcommand> subcommands{
-        AddDumpCommand(app),   AddInfoCommand(app),   AddViewCommand(app),   AddRenderCommand(app),
-        AddSampleCommand(app), AddImportCommand(app), AddExportCommand(app),
+        AddDumpCommand(app), AddInfoCommand(app),   AddViewCommand(app),   AddRenderCommand(app),
+        AddDiffCommand(app), AddSampleCommand(app), AddImportCommand(app), AddExportCommand(app),
     };
     try {
         app.parse(argc, argv);
