@@ -66,11 +66,55 @@ void TMapEngine::DrawVisibleTile(const TRKTile& tile, std::int32_t right, std::i
     Ref<Image> image = FindTilesetImage(Tilesets, tile);
     // The display needs a real image and a frame it has: anything else is
     // passed over here, so no draw is attempted for it.
-    if (!FrameIsDrawable(image.get(), tile.Frame))
+    const std::int32_t frame = FrameToDraw(tile);
+    if (!FrameIsDrawable(image.get(), frame))
         return;
     const auto x = static_cast<float>(WrappingSub(right, tile.Width));
     const auto y = static_cast<float>(WrappingSub(bottom, tile.Height));
-    DrawImageFrame(image.get(), x, y, tile.Frame);
+    DrawImageFrame(image.get(), x, y, frame);
+}
+
+namespace {
+
+std::uint64_t AnimationKey(std::int32_t tilesetId, std::int32_t frame)
+{
+    return (std::uint64_t{static_cast<std::uint32_t>(tilesetId)} << 32) | static_cast<std::uint32_t>(frame);
+}
+
+}  // namespace
+
+std::int32_t TMapEngine::FrameToDraw(const TRKTile& tile) const
+{
+    if (CurrentFrames.empty())
+        return tile.Frame;
+    const auto found = CurrentFrames.find(AnimationKey(tile.TilesetId, tile.Frame));
+    return found == CurrentFrames.end() ? tile.Frame : found->second;
+}
+
+void TMapEngine::SetAnimations(Ref<const TileAnimations> animations)
+{
+    Animations = std::move(animations);
+    UpdateCurrentFrames();
+}
+
+void TMapEngine::SetAnimationTime(std::int64_t ms)
+{
+    AnimationTime = ms;
+    UpdateCurrentFrames();
+}
+
+void TMapEngine::AdvanceAnimations(std::int64_t ms)
+{
+    SetAnimationTime(AnimationTime + ms);
+}
+
+void TMapEngine::UpdateCurrentFrames()
+{
+    CurrentFrames.clear();
+    if (!Animations)
+        return;
+    for (const TileAnimation& animation : Animations->All())
+        CurrentFrames[AnimationKey(animation.TilesetId, animation.Frame)] = animation.FrameAt(AnimationTime);
 }
 
 void TMapEngine::Draw()

@@ -8,12 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "core/Object.h"
 #include "core/ObjectList.h"
 #include "image/Image.h"
 #include "mapdata/TRKTile.h"
 #include "mapdata/TRKTileset.h"
+#include "mapdata/TileAnimations.h"
 
 namespace kzm {
 
@@ -74,10 +76,32 @@ public:
     virtual void SetTilesets(Ref<ObjectList> list);
     virtual void SetTiles(Ref<ObjectList> list);
 
+    // Tile animations, which the map's file carries in its additions
+    // (mapdata/KzmAdditions.h): with a table attached, each tile that shows
+    // an animated frame is drawn with that animation's frame at the
+    // animation time instead, in the same place, size, scale, mirror and
+    // order. The engine keeps the table (it may be shared); none, the
+    // default, draws every tile's own Frame. The time is milliseconds since
+    // the animations started, set outright or advanced each frame by the
+    // time the frame took.
+    void SetAnimations(Ref<const TileAnimations> animations);
+    void SetAnimationTime(std::int64_t ms);
+    void AdvanceAnimations(std::int64_t ms);
+    std::int64_t GetAnimationTime() const { return AnimationTime; }
+
 private:
     // A whole-map picture of a streamed map draws each tile as the file hands
     // it on, as a walk of a list holding the file's tiles would draw it.
     friend class WholeMapPicture;
+
+    Ref<const TileAnimations> Animations;
+    std::int64_t AnimationTime = 0;
+    // Each animation's frame at AnimationTime, by tileset Id and still frame:
+    // made when the table or the time changes, so a draw looks it up.
+    std::unordered_map<std::uint64_t, std::int32_t> CurrentFrames;
+    void UpdateCurrentFrames();
+    // The frame a tile is drawn with: its own, or its animation's now.
+    std::int32_t FrameToDraw(const TRKTile& tile) const;
 
     // The smallest layer above after and not above last that holds a tile;
     // last + 1 when there is none.

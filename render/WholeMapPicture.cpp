@@ -278,6 +278,10 @@ PictureProblem WholeMapPicture::DrawBand(OffscreenDisplay& display, int top, int
                          static_cast<std::int32_t>(Right), static_cast<std::int32_t>(Bottom)});
     engine.SetScrollX(static_cast<std::int32_t>(-Left));
     engine.SetScrollY(static_cast<std::int32_t>(-Top));
+    if (Options.Animations) {
+        engine.SetAnimations(Options.Animations);
+        engine.SetAnimationTime(Options.AnimationTime);
+    }
 
     // The last band overlaps the one before rather than run past the
     // picture's bottom edge.

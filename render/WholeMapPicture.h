@@ -26,6 +26,7 @@
 
 #include "core/String.h"
 #include "mapdata/TRKLevel.h"
+#include "mapdata/TileAnimations.h"
 
 namespace kzm {
 
@@ -64,6 +65,10 @@ struct WholeMapOptions {
     // Red, green, blue under every pixel; none leaves uncovered pixels
     // transparent.
     std::optional<std::array<std::uint8_t, 3>> Background{};
+    // The map's tile animations and the moment pictured, in milliseconds
+    // from their start (TMapEngine::SetAnimations); none pictures the stills.
+    Ref<const TileAnimations> Animations{};
+    std::int64_t AnimationTime = 0;
     // Pixels of one band's display; 0 is kBandPixels. Tests make it small.
     std::int64_t BandPixels = 0;
 };

@@ -1,0 +1,61 @@
+// What the .kzm format cannot hold, carried after a map's last section: the
+// project's additions (tile animations first).
+//
+// The block begins with eight bytes whose first three are not "KZM", so the
+// map reader, which ends a read at the first header that does not match,
+// stops right there: a file with additions reads exactly as the same file
+// without them, with every reader of the format. Layout, all integers
+// little-endian int32:
+//
+//   magic       89 4B 5A 41 0D 0A 1A 0A  ("\x89KZA\r\n\x1a\n")
+//   version     1
+//   chunks      each: a four-letter tag, a byte length, that many bytes;
+//               unknown tags are skipped, so later additions stay readable
+//               by this reader
+//
+// Chunk "ANIM": a count of animations, then for each its TilesetId, its
+// still Frame, a count of frames (1 to kMaxAnimationFrames) and each frame's
+// Frame and DurationMs (0 or more).
+//
+// Error policy: the bytes may come from anyone. Every count and length is
+// checked against what remains and against the bounds below before anything
+// is allocated; a block that breaks them is refused with the reason, never
+// read in part. Bytes that do not begin with the magic are no additions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/Object.h"
+#include "mapdata/TileAnimations.h"
+
+namespace kzm {
+
+inline constexpr std::uint8_t kKzmAdditionsMagic[8] = {0x89, 'K', 'Z', 'A', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr std::int32_t kKzmAdditionsVersion = 1;
+// The largest additions read, the most animations and the most frames of one.
+constexpr std::int64_t kMaxAdditionsBytes = std::int64_t{64} << 20;
+constexpr std::int32_t kMaxAnimations = 1 << 20;
+constexpr std::int32_t kMaxAnimationFrames = 4096;
+
+struct KzmAdditions {
+    Ref<TileAnimations> Animations = std::make_shared<TileAnimations>();
+
+    bool Empty() const { return Animations->Empty(); }
+};
+
+// The block's bytes, magic first; nothing when there is nothing to add.
+std::vector<std::uint8_t> EncodeKzmAdditions(const KzmAdditions& additions);
+
+// What bytes (those after a map's last section) hold: no value when they do
+// not begin with the magic; the additions, or the reason they are refused.
+struct AdditionsRead {
+    KzmAdditions Additions;
+    std::string Failure;  // empty when read
+};
+std::optional<AdditionsRead> DecodeKzmAdditions(std::span<const std::uint8_t> bytes);
+
+}  // namespace kzm

@@ -1,0 +1,167 @@
+// Tile animations: which frame shows when, and the additions that carry them
+// in a .kzm file, hostile ones included.
+#include "mapdata/TileAnimations.h"
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mapdata/KzmAdditions.h"
+
+namespace kzm {
+namespace {
+
+TileAnimation Animation(std::vector<AnimationFrame> frames, std::int32_t tilesetId = 0, std::int32_t still = 5)
+{
+    return {tilesetId, still, std::move(frames)};
+}
+
+// Frames 10 (100 ms), 11 (50 ms), 12 (250 ms): one loop is 400 ms. A frame is
+// shown up to and including the end of its time, as Tiled shows it.
+TEST(TileAnimation, EachMomentShowsItsFrame)
+{
+    const TileAnimation animation = Animation({{10, 100}, {11, 50}, {12, 250}});
+    const std::pair<std::int64_t, std::int32_t> moments[] = {
+        {0, 10},
+        {1, 10},
+        {100, 10},
+        {101, 11},
+        {150, 11},
+        {151, 12},
+        {400, 12},
+        {401, 10},
+        {500, 10},
+        {501, 11},
+        {-5, 10},
+        {4'000'000'000'000, 12},
+        {4'000'000'000'001, 10},
+    };
+    for (const auto& [ms, frame] : moments)
+        EXPECT_EQ(animation.FrameAt(ms), frame) << ms << " ms";
+    EXPECT_EQ(animation.LoopMs(), 400);
+}
+
+TEST(TileAnimation, AFrameOfNoDurationStopsTheAnimationThere)
+{
+    const TileAnimation animation = Animation({{1, 30}, {2, 0}, {3, 30}});
+    EXPECT_EQ(animation.FrameAt(30), 1);
+    EXPECT_EQ(animation.FrameAt(31), 2);
+    EXPECT_EQ(animation.FrameAt(1'000'000), 2);
+    EXPECT_EQ(animation.LoopMs(), 0);
+    EXPECT_EQ(Animation({{7, 0}, {8, 10}}).FrameAt(500), 7);
+}
+
+TEST(TileAnimations, AreFoundByTilesetAndStillFrame)
+{
+    TileAnimations table;
+    table.Add(Animation({{1, 10}}, 0, 5));
+    table.Add(Animation({{2, 10}}, 1, 5));
+    table.Add(Animation({{3, 10}}, 0, 5));  // replaces the first
+    ASSERT_NE(table.Find(0, 5), nullptr);
+    EXPECT_EQ(table.Find(0, 5)->Frames[0].Frame, 3);
+    EXPECT_EQ(table.Find(1, 5)->Frames[0].Frame, 2);
+    EXPECT_EQ(table.Find(0, 6), nullptr);
+    EXPECT_EQ(table.All().size(), 2u);
+}
+
+KzmAdditions Additions()
+{
+    KzmAdditions additions;
+    additions.Animations->Add(Animation({{10, 100}, {11, 0}}, 0, 3));
+    additions.Animations->Add(Animation({{-1, 7}}, -4, 2'000'000'000));
+    return additions;
+}
+
+TEST(KzmAdditions, RoundTripAndStayInvisibleToTheMapReader)
+{
+    const std::vector<std::uint8_t> bytes = EncodeKzmAdditions(Additions());
+    // The reader ends a read at a header that does not begin with "KZM".
+    ASSERT_GE(bytes.size(), 3u);
+    EXPECT_NE(std::memcmp(bytes.data(), "KZM", 3), 0);
+    const auto read = DecodeKzmAdditions(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Failure, "");
+    const auto& all = read->Additions.Animations->All();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].TilesetId, -4);
+    EXPECT_EQ(all[1].Frame, 2'000'000'000);
+    EXPECT_EQ(all[0].Frames[1].DurationMs, 0);
+    EXPECT_TRUE(EncodeKzmAdditions({}).empty());
+}
+
+std::vector<std::uint8_t> Int32s(std::vector<std::int32_t> values)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::int32_t value : values)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> shift));
+    return bytes;
+}
+
+std::vector<std::uint8_t> Block(std::vector<std::uint8_t> body)
+{
+    std::vector<std::uint8_t> bytes(std::begin(kKzmAdditionsMagic), std::end(kKzmAdditionsMagic));
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+std::vector<std::uint8_t> Chunk(const char* tag, std::vector<std::uint8_t> payload)
+{
+    std::vector<std::uint8_t> bytes(tag, tag + 4);
+    const auto length = Int32s({static_cast<std::int32_t>(payload.size())});
+    bytes.insert(bytes.end(), length.begin(), length.end());
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+std::vector<std::uint8_t> Join(std::vector<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const auto& part : parts)
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+TEST(KzmAdditions, HostileBlocksAreRefusedWithTheReason)
+{
+    struct Case {
+        const char* Name;
+        std::vector<std::uint8_t> Bytes;
+        const char* Reason;  // a fragment of the failure; empty: read
+    };
+    const Case cases[] = {
+        {"EndsInTheVersion", Block({1, 0}), "the version"},
+        {"NewerVersion", Block(Int32s({2})), "version 2"},
+        {"ChunkLongerThanTheBlock", Block(Join({Int32s({1}), {'A', 'N', 'I', 'M'}, Int32s({1000})})), "chunk length"},
+        {"NegativeChunkLength", Block(Join({Int32s({1}), {'A', 'N', 'I', 'M'}, Int32s({-1})})), "chunk length"},
+        {"BillionsOfAnimations", Block(Join({Int32s({1}), Chunk("ANIM", Int32s({2'000'000'000}))})), "animation count"},
+        {"FramesPastTheChunk", Block(Join({Int32s({1}), Chunk("ANIM", Int32s({1, 0, 0, 3, 1, 10}))})), "frame count"},
+        {"TooManyFrames", Block(Join({Int32s({1}), Chunk("ANIM", Int32s({1, 0, 0, 5000, 0}))})), "frame count"},
+        {"NoFrames", Block(Join({Int32s({1}), Chunk("ANIM", Int32s({1, 0, 0, 0, 0}))})), "no frames"},
+        {"NegativeDuration", Block(Join({Int32s({1}), Chunk("ANIM", Int32s({1, 0, 0, 1, 4, -1}))})), "duration"},
+        {"StrayBytes", Block(Join({Int32s({1}), Chunk("ANIM", Join({Int32s({0}), {9}}))})), "stray"},
+        {"UnknownChunksAreSkipped", Block(Join({Int32s({1}), Chunk("NEXT", {1, 2, 3}), Chunk("ANIM", Int32s({0}))})),
+         ""},
+    };
+    for (const Case& c : cases) {
+        const auto read = DecodeKzmAdditions(c.Bytes);
+        ASSERT_TRUE(read) << c.Name;
+        if (*c.Reason == '\0') {
+            EXPECT_EQ(read->Failure, "") << c.Name;
+            continue;
+        }
+        EXPECT_NE(read->Failure.find(c.Reason), std::string::npos) << c.Name << ": " << read->Failure;
+        EXPECT_TRUE(read->Additions.Empty()) << c.Name;
+    }
+}
+
+TEST(KzmAdditions, BytesWithoutTheMagicAreNoAdditions)
+{
+    EXPECT_FALSE(DecodeKzmAdditions({}));
+    const std::vector<std::uint8_t> trailing = {'K', 'Z', 'X', 1, 2, 3, 4, 5, 6};
+    EXPECT_FALSE(DecodeKzmAdditions(trailing));
+}
+
+}  // namespace
+}  // namespace kzm
