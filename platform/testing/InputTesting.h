@@ -10,7 +10,7 @@ namespace kzm {
 // Queues a key message for the virtual-key code; the next poll delivers it.
 // repeat marks a key-down as the keyboard's auto-repeat. False for a code
 // the input layer does not know.
-bool SimulateKey(int code, bool down, bool repeat = false);
+[[nodiscard]] bool SimulateKey(int code, bool down, bool repeat = false);
 // Queues the display window gaining or losing the focus. heldBySystem: the
 // keys the window system says are still held when the focus comes back
 // (virtual-key codes), in place of asking the system.
@@ -19,9 +19,9 @@ void SimulateFocusChange(bool gained, const std::vector<int>& heldBySystem = {})
 // A virtual joystick with two axes, both centred; the input layer takes it
 // as port 0 at its next poll when no other joystick is in use. False when
 // SDL cannot make one.
-bool AttachVirtualJoystick();
+[[nodiscard]] bool AttachVirtualJoystick();
 // Axis 0 is horizontal, 1 vertical; value is the raw -32768 ... 32767.
-bool SetVirtualJoystickAxis(int axis, int value);
+[[nodiscard]] bool SetVirtualJoystickAxis(int axis, int value);
 void DetachVirtualJoystick();
 
 }  // namespace kzm
