@@ -9,8 +9,8 @@
 
 #include "image/PngRowWriter.h"
 #include "platform/Display.h"
+#include "render/EngineSetUp.h"
 #include "render/TMapEngine.h"
-#include "render/TestBedView.h"
 
 namespace kzm {
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "mapdata/TRKTileset.h"
+#include "testbed/TestBedFiles.h"
 
 namespace kzm::tool {
 
@@ -77,16 +78,16 @@ void AddImageOption(CLI::App& command, std::vector<ImageOption>& images)
 std::optional<ImageOption> ImageBesideMap(const std::string& map, const std::vector<ImageOption>& images)
 {
     for (const ImageOption& image : images)
-        if (image.Id == 0)
+        if (image.Id == kTestBedTilesetId)
             return std::nullopt;
     std::filesystem::path folder = std::filesystem::path(map).parent_path();
     if (folder.empty())
         folder = ".";
-    const std::filesystem::path picture = folder / "resource0.png";
+    const std::filesystem::path picture = folder / kTestBedImageFile;
     std::error_code error;
     if (!std::filesystem::is_regular_file(picture, error))
         return std::nullopt;
-    return ImageOption{0, picture.string()};
+    return ImageOption{kTestBedTilesetId, picture.string()};
 }
 
 void ReportFailure(const std::string& command, const std::string& map, TRespReadKZM& result)

@@ -2,7 +2,7 @@
 //            [--view LEFT,TOP,RIGHT,BOTTOM] [--size WIDTH,HEIGHT]
 //
 // Draws one frame the way the test bed draws its first one, with the test
-// bed's own world map and frame (render/TestBedView.h), into an offscreen
+// bed's own world map and frame (testbed/TestBedView.h), into an offscreen
 // display, and saves it as an RGB PNG of the display's size.
 //
 // kzm render MAP -o OUT.png --whole [--scale S | --tilesize N | --size N]
@@ -20,8 +20,8 @@
 #include "platform/Display.h"
 #include "render/ScrollOffsets.h"
 #include "render/TWorldMap.h"
-#include "render/TestBedView.h"
 #include "render/WholeMapPicture.h"
+#include "testbed/TestBedView.h"
 #include "tools/Command.h"
 #include "tools/Options.h"
 #include "tools/StreamedMap.h"

@@ -24,8 +24,8 @@
 #include "platform/Input.h"
 #include "platform/System.h"
 #include "platform/ViewerWindow.h"
+#include "render/EngineSetUp.h"
 #include "render/TMapEngine.h"
-#include "render/TestBedView.h"
 #include "tools/Command.h"
 #include "tools/Options.h"
 
