@@ -22,6 +22,7 @@
 #include "mapdata/TKZMReader.h"
 #include "platform/Display.h"
 #include "platform/Input.h"
+#include "platform/Keys.h"
 #include "platform/System.h"
 #include "platform/ViewerWindow.h"
 #include "render/EngineSetUp.h"
@@ -43,12 +44,6 @@ const double kZoomStep = std::sqrt(2.0);
 // makes it this many times faster.
 constexpr double kScrollStep = 6.0;
 constexpr double kFastScroll = 4.0;
-constexpr int kKeyShift = 16;
-constexpr int kKeyHome = 36;
-constexpr int kKeyPlus = 187;
-constexpr int kKeyMinus = 189;
-constexpr int kKeyPadPlus = 107;
-constexpr int kKeyPadMinus = 109;
 // How often the files are looked at for changes.
 constexpr auto kWatchInterval = std::chrono::milliseconds(500);
 
@@ -242,7 +237,7 @@ int View(const ViewOptions& options)
     std::string shownTitle;
     for (;;) {
         SetBlendMode(kBlendAlpha);
-        if (KeyWasHit(kKeyEscape) != 0 || KeyWasHit('Q') != 0 || TerminateRequested())
+        if (KeyWasHit(kKeyEscape) != 0 || KeyWasHit(LetterKey('Q')) != 0 || TerminateRequested())
             return 0;
         const int width = ViewerWidth();
         const int height = ViewerHeight();
@@ -267,21 +262,21 @@ int View(const ViewOptions& options)
                               KeyWasHit(kKeyPadMinus);
         if (zoomSteps != 0)
             camera.ZoomAbout(camera.Zoom * std::pow(kZoomStep, zoomSteps), aboutX, aboutY);
-        if (KeyWasHit('0') != 0)
+        if (KeyWasHit(DigitKey(0)) != 0)
             camera.ZoomAbout(1.0, aboutX, aboutY);
         if (KeyWasHit(kKeyHome) != 0)
             camera = Camera{};
-        if (KeyWasHit('F') != 0)
+        if (KeyWasHit(LetterKey('F')) != 0)
             camera.Fit(*map->Level, width, height);
         for (int key = 1; key <= 9; ++key)
-            if (KeyWasHit('0' + key) % 2 != 0) {
+            if (KeyWasHit(DigitKey(key)) % 2 != 0) {
                 const std::int32_t layer = key - 1;
                 if (!hidden.erase(layer))
                     hidden.insert(layer);
             }
 
         const auto now = Clock::now();
-        const bool askedReload = KeyWasHit('R') != 0;
+        const bool askedReload = KeyWasHit(LetterKey('R')) != 0;
         if (askedReload || now - lastWatch >= kWatchInterval) {
             lastWatch = now;
             if (askedReload || FilesChanged(*map)) {
