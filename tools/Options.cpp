@@ -115,4 +115,23 @@ std::vector<ImageOption> AttachImages(TRKLevel& level, const std::vector<ImageOp
     return failed;
 }
 
+std::string NoImageText(const ImageOption& image)
+{
+    return "no image from " + image.Path + " for tileset " + std::to_string(image.Id) +
+           " (no tileset with that Id, or the file cannot be loaded and cut into frames)";
+}
+
+bool ReportFailedImages(const std::string& command, const std::vector<ImageOption>& failed)
+{
+    for (const ImageOption& image : failed)
+        std::cerr << command << ": " << NoImageText(image) << '\n';
+    return !failed.empty();
+}
+
+void AttachImageBesideMap(TRKLevel& level, const std::string& map, const std::vector<ImageOption>& images)
+{
+    if (const std::optional<ImageOption> image = ImageBesideMap(map, images))
+        static_cast<void>(AttachImages(level, {*image}));
+}
+
 }  // namespace kzm::tool

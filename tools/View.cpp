@@ -76,8 +76,8 @@ struct LoadedMap {
     std::vector<WatchedFile> Files;
 };
 
-// The --image options, and resource0.png beside the map for tileset 0 as
-// the test bed would attach it.
+// The --image options, and the test bed's picture beside the map, which the
+// viewer needs to attach as much as the others.
 std::vector<ImageOption> ImagesToAttach(const ViewOptions& options)
 {
     std::vector<ImageOption> images = options.Images;
@@ -103,10 +103,8 @@ std::optional<LoadedMap> Load(const ViewOptions& options, std::string& error)
         return std::nullopt;
     }
     map.Level = map.Result->GetLevel();
-    const std::vector<ImageOption> failed = AttachImages(*map.Level, images);
-    if (!failed.empty()) {
-        error = "no image from " + failed.front().Path + " for tileset " + std::to_string(failed.front().Id) +
-                " (no tileset with that Id, or the file cannot be loaded and cut into frames)";
+    if (const std::vector<ImageOption> failed = AttachImages(*map.Level, images); !failed.empty()) {
+        error = NoImageText(failed.front());
         return std::nullopt;
     }
     const std::int32_t layerCount = map.Level->Dimensions->LayerCount;
