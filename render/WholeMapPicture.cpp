@@ -9,6 +9,7 @@
 
 #include "image/PngRowWriter.h"
 #include "platform/Display.h"
+#include "render/Camera.h"
 #include "render/EngineSetUp.h"
 #include "render/TMapEngine.h"
 
@@ -246,15 +247,13 @@ bool WholeMapPicture::Draw(const PictureRowSink& sink) const
     if (!display.IsOpen())
         return false;
 
-    // The viewport is the picture's rectangle, so the cull keeps every tile
-    // near it; the scroll takes the viewport's offset back out, so a tile
-    // lands at its own X and Y as with the view's left and top at 0.
+    // The engine aimed at the picture's rectangle of the map, each band
+    // shifted up by the rows above it.
+    const ViewRect area{static_cast<std::int32_t>(Left), static_cast<std::int32_t>(Top),
+                        static_cast<std::int32_t>(Right), static_cast<std::int32_t>(Bottom)};
+    const Camera camera{static_cast<double>(Left), static_cast<double>(Top), PictureScale};
     TMapEngine engine;
-    SetUpEngine(engine, Level,
-                ViewRect{static_cast<std::int32_t>(Left), static_cast<std::int32_t>(Top),
-                         static_cast<std::int32_t>(Right), static_cast<std::int32_t>(Bottom)});
-    engine.SetScrollX(static_cast<std::int32_t>(-Left));
-    engine.SetScrollY(static_cast<std::int32_t>(-Top));
+    SetUpEngine(engine, Level, area);
 
     // With layers left out, only the layers that hold drawn tiles, found
     // while planning: LayerCount may be in the billions.
@@ -271,7 +270,7 @@ bool WholeMapPicture::Draw(const PictureRowSink& sink) const
         display.ClearTo(background[0], background[1], background[2], alpha);
         SetBlendMode(kBlendAlpha);
         SetDrawSmoothing(Options.Smoothing);
-        SetDisplayView(DisplayView{PictureScale, static_cast<double>(Left), static_cast<double>(Top), 0, surfaceTop});
+        AimAt(engine, area, camera, surfaceTop);
         if (Tiles) {
             if (!DrawWalkedBand(engine)) {
                 TilesChanged = true;
