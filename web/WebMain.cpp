@@ -79,9 +79,15 @@ int main()
     StartPlatform();
     World = std::make_shared<TWorldMap>();
     // The page writes a picked map and picture under the names the world
-    // looks for.
-    EM_ASM({ Module.testBedFiles = {map : UTF8ToString($0), image : UTF8ToString($1)}; }, kTestBedMapFile,
-           kTestBedImageFile);
+    // looks for. (No comma outside parentheses in the script: the
+    // preprocessor would split the macro's arguments there.)
+    EM_ASM(
+        {
+            Module.testBedFiles = {};
+            Module.testBedFiles.map = UTF8ToString($0);
+            Module.testBedFiles.image = UTF8ToString($1);
+        },
+        kTestBedMapFile, kTestBedImageFile);
     // Returning keeps the runtime: the page calls in from here on.
     return 0;
 }
