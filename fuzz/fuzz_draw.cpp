@@ -14,7 +14,7 @@
 #include "platform/Display.h"
 #include "render/ScrollOffsets.h"
 #include "render/TWorldMap.h"
-#include "render/TestBedView.h"
+#include "testbed/TestBedView.h"
 
 namespace {
 
