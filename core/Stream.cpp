@@ -1,6 +1,7 @@
 #include "core/Stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <memory>
 
@@ -150,16 +151,12 @@ std::int32_t ReadInt32(Stream& stream)
         return ReadInt32(*bank);
     std::uint8_t b[4] = {0, 0, 0, 0};
     stream.ReadBytes(b, 4);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                     static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+    return LoadLittleInt32(b);
 }
 
 float ReadFloat32(Stream& stream)
 {
-    const std::int32_t bits = ReadInt32(stream);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return std::bit_cast<float>(ReadInt32(stream));
 }
 
 String ReadByteString(Stream& stream, std::int32_t n)

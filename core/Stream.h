@@ -5,6 +5,7 @@
 // place, instead of at each call.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ByteOrder.h"
 #include "core/Object.h"
 #include "core/String.h"
 
@@ -87,8 +89,7 @@ public:
         } else {
             ReadBytes(b, 4);
         }
-        return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-               static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+        return LoadLittle32(b);
     }
 
     // The next size bytes where the bank holds them all, consumed; null, and
@@ -136,10 +137,7 @@ inline std::int32_t ReadInt32(BankStream& stream)
 
 inline float ReadFloat32(BankStream& stream)
 {
-    const std::uint32_t bits = stream.ReadU32();
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return std::bit_cast<float>(stream.ReadU32());
 }
 
 }  // namespace kzm

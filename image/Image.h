@@ -16,6 +16,7 @@
 
 #include "core/Object.h"
 #include "core/String.h"
+#include "image/PictureFormat.h"
 
 namespace kzm {
 
@@ -65,21 +66,6 @@ public:
     mutable Ref<Object> DisplayCache;
 };
 
-// The formats DecodeImage reads: PNG through libpng, JPEG through
-// libjpeg-turbo, GIF (its first frame) through giflib, BMP through stb_image,
-// WebP (still pictures) through libwebp. Every one is held to the same
-// bounds: the size is checked from the header before the pixels are
-// allocated.
-inline constexpr const char* kReadableFormats[] = {"PNG", "JPEG", "GIF", "BMP", "WebP"};
-// The format the bytes start like: one of kReadableFormats, a format known
-// by name but read by no decoder here ("TIFF", "SVG", "JPEG 2000", "PNM"...),
-// or "" when none is recognised.
-const char* PictureFormatOf(std::span<const std::uint8_t> bytes);
-bool IsReadableFormat(const char* format);
-// Why bytes that gave no picture gave none, named by their format: none
-// recognised, one no decoder here reads, or a damaged or oversized file.
-std::string WhyUndecodable(std::span<const std::uint8_t> bytes);
-
 // The file loaders read PNG only: the test bed's tileset picture is a PNG,
 // and a file in another format gives no image, as any other undecodable
 // file does. DecodeImage and DecodeImageStrip read every readable format.
@@ -98,7 +84,7 @@ Ref<Image> LoadImageFile(const String& path, int flags);
 Ref<Image> LoadImageStrip(const String& path, int frameWidth, int frameHeight, int firstFrame, int count, int flags);
 
 // The same from bytes in memory (what the file functions do after reading),
-// in any readable format: the one entry point through which every picture is
+// in any of ReadableFormats(): the one entry point through which every picture is
 // decoded. Masking treats every format alike: a picture with transparency of
 // its own (alpha, a transparent colour or palette entry) keeps it.
 Ref<Image> DecodeImage(std::span<const std::uint8_t> bytes, int flags);

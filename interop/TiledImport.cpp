@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <numeric>
 #include <set>
@@ -11,6 +10,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "core/WholeFile.h"
 #include "image/Image.h"
 #include "interop/Atlas.h"
 #include "interop/TiledProjection.h"
@@ -49,18 +49,15 @@ private:
     {
         if (image.Embedded)
             return *image.Embedded;
-        std::error_code error;
-        const auto size = std::filesystem::file_size(image.Path, error);
-        if (error)
-            throw TiledError("cannot read image " + image.Path + " (used by " + user + "): no such file");
-        if (size > static_cast<std::uintmax_t>(kMaxImageFileBytes))
-            throw TiledError("cannot read image " + image.Path + " (used by " + user + "): larger than " +
-                             std::to_string(kMaxImageFileBytes >> 20) + " MiB");
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-        std::ifstream in(image.Path, std::ios::binary);
-        if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-            throw TiledError("cannot read image " + image.Path + " (used by " + user + ")");
-        return bytes;
+        WholeFile file = ReadWholeFile(image.Path, kMaxImageFileBytes);
+        const std::string failed = "cannot read image " + image.Path + " (used by " + user + ")";
+        if (file.Problem == FileProblem::TooLarge)
+            throw TiledError(failed + ": larger than " + std::to_string(kMaxImageFileBytes >> 20) + " MiB");
+        if (file.Problem == FileProblem::Unreadable)
+            throw TiledError(failed);
+        if (!file)
+            throw TiledError(failed + ": no such file");
+        return std::move(file.Data);
     }
 
     static Pixels Load(const TiledImage& image, const std::string& user)

@@ -14,6 +14,8 @@
 #include <span>
 #include <vector>
 
+#include "image/PictureFormat.h"
+
 namespace kzm {
 
 struct DecodedPicture {
@@ -40,6 +42,27 @@ std::optional<DecodedPicture> DecodePictureBytes(std::span<const std::uint8_t> b
 // Alpha 0 where red, green and blue are all 0, 255 elsewhere: for 8-bit
 // samples, whose decoded black is the stored black.
 void MarkBlack(DecodedPicture& picture);
+
+struct PictureDecoder {
+    PictureFormat Format;
+    std::optional<DecodedPicture> (*Decode)(std::span<const std::uint8_t> bytes, bool markBlack);
+};
+// This build's decoders, one for each format it reads, in the order messages
+// name them: the one list that ReadableFormats and DecodePictureBytes go by.
+// Each build defines it beside the decoders it compiles (internal/EveryFormat.cpp
+// on the desktop, internal/PngOnly.cpp in the browser).
+std::span<const PictureDecoder> PictureDecoders();
+
+// A decoder of 8-bit samples as a PictureDecoder: its black is the stored
+// black, so masking follows decoding.
+template <std::optional<DecodedPicture> (*Decode)(std::span<const std::uint8_t>)>
+std::optional<DecodedPicture> DecodeThenMarkBlack(std::span<const std::uint8_t> bytes, bool markBlack)
+{
+    std::optional<DecodedPicture> picture = Decode(bytes);
+    if (picture && markBlack && !picture->HasAlpha)
+        MarkBlack(*picture);
+    return picture;
+}
 
 // Baseline and progressive JPEG, grey, YCbCr or CMYK, through libjpeg-turbo
 // (decoded as its defaults decode, the accurate integer transform with fancy
