@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 namespace kzm {
 
@@ -40,7 +41,7 @@ public:
             Size = Pos;
         return got;
     }
-    std::size_t WriteBytes(const void*, std::size_t) override { return 0; }
+    [[nodiscard]] std::size_t WriteBytes(const void*, std::size_t) override { return 0; }
     void Close() override
     {
         if (File)
@@ -126,7 +127,8 @@ void CopyStreamBytes(Stream& source, Stream& destination, std::size_t bufferSize
         const std::size_t got = source.ReadBytes(buffer.data(), buffer.size());
         if (got == 0)
             break;
-        destination.WriteBytes(buffer.data(), got);
+        if (destination.WriteBytes(buffer.data(), got) != got)
+            throw std::runtime_error("a stream took fewer bytes than it was given");
     }
 }
 

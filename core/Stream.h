@@ -27,8 +27,9 @@ public:
     virtual void Seek(std::int64_t position) = 0;
     // Copies up to size bytes from the position on; returns how many came.
     virtual std::size_t ReadBytes(void* into, std::size_t size) = 0;
-    // Writes at the position; returns how many bytes were written.
-    virtual std::size_t WriteBytes(const void* from, std::size_t size) = 0;
+    // Writes at the position; returns how many bytes were written, fewer
+    // than size when the stream could not take them all.
+    [[nodiscard]] virtual std::size_t WriteBytes(const void* from, std::size_t size) = 0;
     virtual void Close() {}
 };
 
@@ -75,7 +76,7 @@ public:
     std::int64_t Position() const override { return static_cast<std::int64_t>(Pos); }
     void Seek(std::int64_t position) override;
     std::size_t ReadBytes(void* into, std::size_t size) override;
-    std::size_t WriteBytes(const void* from, std::size_t size) override;
+    [[nodiscard]] std::size_t WriteBytes(const void* from, std::size_t size) override;
 
     bool AtEnd() const { return Pos >= Bank->Bytes.size(); }
     std::size_t Remaining() const { return AtEnd() ? 0 : Bank->Bytes.size() - Pos; }
@@ -113,12 +114,13 @@ private:
 
 // A file that cannot be opened gives no stream. Backslashes in the path count
 // as forward slashes.
-Ref<Stream> OpenFileForReading(const String& path);
+[[nodiscard]] Ref<Stream> OpenFileForReading(const String& path);
 Ref<BankStream> OpenBankStream(Ref<MemoryBank> bank);
 
 std::int64_t StreamLength(const Stream& stream);
 // Reads up to bufferSize bytes at a time from source while it is not at its
-// end and writes them all to destination.
+// end and writes them all to destination. Throws std::runtime_error when the
+// destination takes fewer (a read-only file stream takes none).
 void CopyStreamBytes(Stream& source, Stream& destination, std::size_t bufferSize);
 void CloseStreamHandle(Stream& stream);
 void SeekTo(Stream& stream, std::int64_t position);

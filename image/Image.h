@@ -73,7 +73,7 @@ public:
 // The whole picture as one frame: FrameWidth and FrameHeight are its size,
 // FrameCount 1. Backslashes in the path count as forward slashes; files over
 // kMaxImageFileBytes are refused before they are read.
-Ref<Image> LoadImageFile(const String& path, int flags);
+[[nodiscard]] Ref<Image> LoadImageFile(const String& path, int flags);
 // Cuts the picture into cells of frameWidth x frameHeight anchored at its
 // top-left corner, numbered left to right then top to bottom, and keeps
 // count of them from firstFrame on. Pixels outside whole cells belong to no
@@ -81,23 +81,25 @@ Ref<Image> LoadImageFile(const String& path, int flags);
 // and Height are the picture's size, FrameWidth and FrameHeight the cell's.
 // No image when a frame size is 0 or less, firstFrame or count is negative,
 // or firstFrame + count exceeds the number of whole cells.
-Ref<Image> LoadImageStrip(const String& path, int frameWidth, int frameHeight, int firstFrame, int count, int flags);
+[[nodiscard]] Ref<Image> LoadImageStrip(const String& path, int frameWidth, int frameHeight, int firstFrame, int count,
+                                        int flags);
 
 // The same from bytes in memory (what the file functions do after reading),
 // in any of ReadableFormats(): the one entry point through which every picture is
 // decoded. Masking treats every format alike: a picture with transparency of
 // its own (alpha, a transparent colour or palette entry) keeps it.
-Ref<Image> DecodeImage(std::span<const std::uint8_t> bytes, int flags);
-Ref<Image> DecodeImageStrip(std::span<const std::uint8_t> bytes, int frameWidth, int frameHeight, int firstFrame,
-                            int count, int flags);
+[[nodiscard]] Ref<Image> DecodeImage(std::span<const std::uint8_t> bytes, int flags);
+[[nodiscard]] Ref<Image> DecodeImageStrip(std::span<const std::uint8_t> bytes, int frameWidth, int frameHeight,
+                                          int firstFrame, int count, int flags);
 
 // Encodes 8-bit RGBA pixels (width x height, top row first) as a PNG. With
 // alpha false the alpha bytes are dropped and an RGB PNG is written. An empty
 // result (or false) when the size is not within 1..kMaxImageSide or rgba
 // holds fewer than width x height pixels.
-std::vector<std::uint8_t> EncodePng(int width, int height, std::span<const std::uint8_t> rgba, bool alpha);
+[[nodiscard]] std::vector<std::uint8_t> EncodePng(int width, int height, std::span<const std::uint8_t> rgba,
+                                                  bool alpha);
 // Writes EncodePng's bytes to path; false when they cannot be made or
 // written, with whatever had the name untouched.
-bool SavePng(const String& path, int width, int height, std::span<const std::uint8_t> rgba, bool alpha);
+[[nodiscard]] bool SavePng(const String& path, int width, int height, std::span<const std::uint8_t> rgba, bool alpha);
 
 }  // namespace kzm

@@ -101,7 +101,7 @@ constexpr std::size_t kMinKzmWindowBytes = kKzmTileBytes;
 
 // Parses the file at path (used unchanged as the SourcePath) into consumer.
 // A window below kMinKzmWindowBytes is taken as that.
-KzmOutcome ParseKzm(const String& path, KzmConsumer& consumer, std::size_t windowBytes = kKzmWindowBytes,
-                    const KzmLimits& limits = {});
+[[nodiscard]] KzmOutcome ParseKzm(const String& path, KzmConsumer& consumer, std::size_t windowBytes = kKzmWindowBytes,
+                                  const KzmLimits& limits = {});
 
 }  // namespace kzm

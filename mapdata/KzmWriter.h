@@ -67,7 +67,7 @@ public:
     void Tile(const TRKTile& tile);
     // False when the file could not be written or the tiles handed in were
     // not the count announced.
-    bool Finish();
+    [[nodiscard]] bool Finish();
 
 private:
     // Hands the bytes gathered to be written while the next are gathered.
@@ -96,7 +96,7 @@ private:
 std::vector<std::uint8_t> EncodeKzm(const TRKLevel& level, const KzmExtras& extras = {});
 // False when the file cannot be written, with whatever had the name
 // untouched. Throws like Text for an unwritable name.
-bool WriteKzmFile(const std::string& path, const TRKLevel& level, const KzmExtras& extras = {});
-bool WriteBytesFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+[[nodiscard]] bool WriteKzmFile(const std::string& path, const TRKLevel& level, const KzmExtras& extras = {});
+[[nodiscard]] bool WriteBytesFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace kzm

@@ -39,7 +39,7 @@ public:
 
     // The parser over one copy of the whole file, and the records built from
     // what it hands on. path is kept unchanged as the level's SourcePath.
-    static Ref<TRespReadKZM> Read(const String& path);
+    [[nodiscard]] static Ref<TRespReadKZM> Read(const String& path);
 
     TKZMReader() = delete;
 };
@@ -47,6 +47,6 @@ public:
 // Read under limits of the caller's own: tests and fuzz targets lower the
 // allowance so that a map announcing many phantom records stays cheap. Read
 // is this with the default limits.
-Ref<TRespReadKZM> ReadKzmWithLimits(const String& path, const KzmLimits& limits);
+[[nodiscard]] Ref<TRespReadKZM> ReadKzmWithLimits(const String& path, const KzmLimits& limits);
 
 }  // namespace kzm

@@ -31,12 +31,13 @@ namespace kzm {
 // than kMaxImageSide in either direction or kMaxImagePixels in all is refused
 // before the pixel buffer is allocated. Memory running out, in libpng or
 // here, throws std::bad_alloc: it says nothing about the file.
-std::optional<DecodedPicture> DecodePngBytes(std::span<const std::uint8_t> bytes, bool markBlack = false);
+[[nodiscard]] std::optional<DecodedPicture> DecodePngBytes(std::span<const std::uint8_t> bytes, bool markBlack = false);
 
 // Encodes 8-bit pixels as a non-interlaced PNG: channels is 3 (RGB) or 4
 // (RGBA), rows top first and packed (width x channels bytes each). Gives an
 // empty vector when the size is not within 1..kMaxImageSide, the buffer is
 // short, or libpng fails. Never throws.
-std::vector<std::uint8_t> EncodePngBytes(int width, int height, int channels, std::span<const std::uint8_t> pixels);
+[[nodiscard]] std::vector<std::uint8_t> EncodePngBytes(int width, int height, int channels,
+                                                       std::span<const std::uint8_t> pixels);
 
 }  // namespace kzm
