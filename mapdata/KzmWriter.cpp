@@ -5,10 +5,8 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
-#include <system_error>
 
 #include "core/ByteOrder.h"
-#include "core/Threads.h"
 #include "mapdata/KzmRecordLayout.h"
 
 namespace kzm {
@@ -155,21 +153,13 @@ void KzmFileWriter::Tile(const TRKTile& tile)
 void KzmFileWriter::Flush()
 {
     // A map of millions of tiles is mostly the file's write: the bytes go
-    // out on a thread of their own while the next are gathered, in order.
+    // out on the writer's thread while the next are gathered, in order.
     FinishWriting();
     std::swap(Chunk, Gathered);
     Gathered.Size = 0;
     if (Failed || Chunk.Size == 0)
         return;
-    if (kHaveThreads) {
-        try {
-            Writing = std::async(std::launch::async, [this] { return WriteChunk(); });
-            return;
-        } catch (const std::system_error&) {
-            // No thread to be had: written here.
-        }
-    }
-    Failed = !WriteChunk();
+    Writing = Writer.Submit([this] { return WriteChunk(); });
 }
 
 void KzmFileWriter::FinishWriting()
