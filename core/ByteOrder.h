@@ -7,8 +7,8 @@
 // a copy padded with zeros where the data ends).
 #pragma once
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace kzm {
 
@@ -36,6 +36,17 @@ constexpr void StoreBig32(std::uint8_t* bytes, std::uint32_t value)
         bytes[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
+// The same bits as another type of their size: what std::bit_cast does,
+// which the browser build's standard library lacks.
+template <class To, class From>
+To BitCast(const From& from)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
 // The int32 and float32 of the map format: two's complement and IEEE 754
 // single, both little-endian.
 constexpr std::int32_t LoadLittleInt32(const std::uint8_t* bytes)
@@ -43,9 +54,9 @@ constexpr std::int32_t LoadLittleInt32(const std::uint8_t* bytes)
     return static_cast<std::int32_t>(LoadLittle32(bytes));
 }
 
-constexpr float LoadLittleFloat32(const std::uint8_t* bytes)
+inline float LoadLittleFloat32(const std::uint8_t* bytes)
 {
-    return std::bit_cast<float>(LoadLittle32(bytes));
+    return BitCast<float>(LoadLittle32(bytes));
 }
 
 }  // namespace kzm

@@ -1,7 +1,6 @@
 #include "core/Stream.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -158,7 +157,7 @@ std::int32_t ReadInt32(Stream& stream)
 
 float ReadFloat32(Stream& stream)
 {
-    return std::bit_cast<float>(ReadInt32(stream));
+    return BitCast<float>(ReadInt32(stream));
 }
 
 String ReadByteString(Stream& stream, std::int32_t n)

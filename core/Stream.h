@@ -5,7 +5,6 @@
 // place, instead of at each call.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -139,7 +138,7 @@ inline std::int32_t ReadInt32(BankStream& stream)
 
 inline float ReadFloat32(BankStream& stream)
 {
-    return std::bit_cast<float>(stream.ReadU32());
+    return BitCast<float>(stream.ReadU32());
 }
 
 }  // namespace kzm

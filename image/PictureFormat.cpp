@@ -128,7 +128,8 @@ std::span<const PictureFormat> ReadableFormats()
 
 bool IsReadableFormat(PictureFormat format)
 {
-    return std::ranges::find(ReadableFormats(), format) != ReadableFormats().end();
+    const std::span<const PictureFormat> readable = ReadableFormats();
+    return std::find(readable.begin(), readable.end(), format) != readable.end();
 }
 
 std::string WhyUndecodable(std::span<const std::uint8_t> bytes)

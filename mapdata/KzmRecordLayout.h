@@ -6,7 +6,6 @@
 // PropA is not stored at all (a read leaves it at its default).
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -51,14 +50,14 @@ constexpr void VisitKzmTileFields(Tile& tile, Visit&& visit)
 inline void LoadKzmTile(const std::uint8_t* record, TRKTile& tile)
 {
     VisitKzmTileFields(tile, [record](std::size_t at, auto& field) {
-        field = std::bit_cast<std::remove_reference_t<decltype(field)>>(LoadLittle32(record + at));
+        field = BitCast<std::remove_reference_t<decltype(field)>>(LoadLittle32(record + at));
     });
 }
 
 inline void StoreKzmTile(std::uint8_t* record, const TRKTile& tile)
 {
     VisitKzmTileFields(tile, [record](std::size_t at, const auto& field) {
-        StoreLittle32(record + at, std::bit_cast<std::uint32_t>(field));
+        StoreLittle32(record + at, BitCast<std::uint32_t>(field));
     });
 }
 

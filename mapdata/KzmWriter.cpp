@@ -1,6 +1,5 @@
 #include "mapdata/KzmWriter.h"
 
-#include <bit>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -27,7 +26,7 @@ KzmByteWriter& KzmByteWriter::Int32(std::int32_t value)
 
 KzmByteWriter& KzmByteWriter::Float32(float value)
 {
-    return Int32(std::bit_cast<std::int32_t>(value));
+    return Int32(BitCast<std::int32_t>(value));
 }
 
 KzmByteWriter& KzmByteWriter::Text(const String& text)
