@@ -1,6 +1,6 @@
 #include "app/Globals.h"
 
-#include "render/TestBedView.h"
+#include "testbed/TestBedView.h"
 
 namespace kzm {
 

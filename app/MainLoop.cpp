@@ -6,13 +6,21 @@
 #include "platform/Display.h"
 #include "platform/Input.h"
 #include "platform/System.h"
-#include "render/TestBedView.h"
+#include "testbed/TestBedFiles.h"
+#include "testbed/TestBedView.h"
 
 namespace kzm {
 
 namespace {
 
 constexpr int kRefreshHertz = 60;
+
+// The test bed's file of that name in the working directory, which is asked
+// for afresh each time.
+String InWorkingDirectory(const char* file)
+{
+    return CurrentDirectory() + u'/' + FromUtf8(file);
+}
 
 }  // namespace
 
@@ -30,21 +38,26 @@ void RunFrame()
     PollSystemEvents();
 }
 
+bool OpenChosenDisplay(std::int32_t choice)
+{
+    switch (choice) {
+    case 1:
+        OpenDisplay(GraphicsWidth, GraphicsHeight, 0, kRefreshHertz, 0);
+        return true;
+    case 2:
+        OpenDisplay(GraphicsWidth, GraphicsHeight, GraphicsDepth, kRefreshHertz, 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::int32_t MainLoop()
 {
     ModeChoice = TWindowMode::Choose(u"KZM Test Game Engine");
-    switch (ModeChoice) {
-    case 0:
+    if (ModeChoice == 0)
         EndProgram();
-    case 1:
-        OpenDisplay(GraphicsWidth, GraphicsHeight, 0, kRefreshHertz, 0);
-        break;
-    case 2:
-        OpenDisplay(GraphicsWidth, GraphicsHeight, GraphicsDepth, kRefreshHertz, 0);
-        break;
-    default:
-        break;
-    }
+    OpenChosenDisplay(ModeChoice);
 
     if (LoadWorld() != 1)
         return 0;
@@ -58,14 +71,14 @@ std::int32_t MainLoop()
 
 std::uint8_t LoadWorld()
 {
-    Running = World->LoadMap(CurrentDirectory() + u"/NewWorld.kzm", GraphicsWidth, GraphicsHeight, kTestBedView.Left,
+    Running = World->LoadMap(InWorkingDirectory(kTestBedMapFile), GraphicsWidth, GraphicsHeight, kTestBedView.Left,
                              kTestBedView.Top);
     if (Running != 1) {
         ShowNotice(u"Unable to load mapfile!", false);
         return Running;
     }
-    // The directory is asked for afresh, and only once the map is in.
-    World->SetTilesetPath(0, CurrentDirectory() + u"/resource0.png");
+    // Only once the map is in.
+    World->SetTilesetPath(kTestBedTilesetId, InWorkingDirectory(kTestBedImageFile));
     HidePointer();
     return Running;
 }

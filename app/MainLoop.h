@@ -12,6 +12,11 @@ namespace kzm {
 // from the load and answers it.
 std::uint8_t LoadWorld();
 
+// Opens the display the dialog's answer asks for, GraphicsWidth x
+// GraphicsHeight at 60 Hz: 1 a window, 2 full screen at GraphicsDepth bits
+// per pixel. Any other answer opens nothing and gives false.
+bool OpenChosenDisplay(std::int32_t choice);
+
 // Asks for the display mode (ending the process on Quit), opens the
 // 800 x 600 display, loads "NewWorld.kzm" and attaches "resource0.png" to
 // tileset 0, both from the working directory, then runs one frame per

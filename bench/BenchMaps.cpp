@@ -11,6 +11,10 @@
 #include "core/Print.h"
 #include "mapdata/KzmWriter.h"
 #include "mapdata/TKZMReader.h"
+#include "render/EngineSetUp.h"
+#include "render/ScrollOffsets.h"
+#include "testbed/TestBedFiles.h"
+#include "testbed/TestBedView.h"
 
 namespace kzm::bench {
 
@@ -66,7 +70,7 @@ void WriteBigMap(const std::string& path, int tiles)
     dimensions.TileWidth = dimensions.TileHeight = kTileSize;
     dimensions.LayerCount = kBigMapLayers;
     TRKTileset tileset;
-    tileset.ImagePath = u"resource0.png";
+    tileset.ImagePath = FromUtf8(kTestBedImageFile);
     tileset.Id = 0;
     tileset.FrameWidth = tileset.FrameHeight = kTileSize;
     writer.Header().Dimensions(dimensions).Int32(1).Tileset(tileset).Int32(tiles);

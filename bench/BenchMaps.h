@@ -1,5 +1,5 @@
 // What the benchmarks share: the large map file they read, the engine set up
-// on it as the test bed sets it up (render/TestBedView.h), and a draw sink
+// on it as the test bed sets it up (testbed/TestBedView.h), and a draw sink
 // that keeps nothing. The reader's lines are dropped with PrintLineCapture.
 #pragma once
 
@@ -10,7 +10,6 @@
 #include "image/Image.h"
 #include "platform/Display.h"
 #include "render/TMapEngine.h"
-#include "render/TestBedView.h"
 
 namespace kzm::bench {
 

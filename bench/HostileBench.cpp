@@ -14,7 +14,11 @@ namespace {
 void BM_ReadHugeAnnouncement(benchmark::State& state)
 {
     const std::string path = ScratchFile("huge-announcement.kzm");
-    WriteBytesFile(path, KzmByteWriter().Header().Dimensions(TRKMapDimensions{}).Int32(0).Int32(2147483647).Bytes);
+    if (!WriteBytesFile(path,
+                        KzmByteWriter().Header().Dimensions(TRKMapDimensions{}).Int32(0).Int32(2147483647).Bytes)) {
+        state.SkipWithError("cannot write the map");
+        return;
+    }
     const String name = FromUtf8(path);
     const PrintLineCapture quiet(PrintLineCapture::Drop);
     for (auto _ : state) {
@@ -36,7 +40,10 @@ void BM_ReadSections(benchmark::State& state)
     for (int i = 1; i < sections; ++i)
         out.Header().Int32(0);
     const std::string path = ScratchFile("sections-" + std::to_string(sections) + ".kzm");
-    WriteBytesFile(path, out.Bytes);
+    if (!WriteBytesFile(path, out.Bytes)) {
+        state.SkipWithError("cannot write the map");
+        return;
+    }
     const String name = FromUtf8(path);
     const PrintLineCapture quiet(PrintLineCapture::Drop);
     for (auto _ : state) {

@@ -6,9 +6,10 @@
 #include "mapdata/KzmWriter.h"
 #include "platform/Display.h"
 #include "render/TWorldMap.h"
-#include "render/TestBedView.h"
 #include "sample/SampleArt.h"
 #include "sample/SampleWorld.h"
+#include "testbed/TestBedFiles.h"
+#include "testbed/TestBedView.h"
 
 namespace kzm::bench {
 namespace {
@@ -18,8 +19,8 @@ namespace {
 // loads them.
 void BM_RenderFrame(benchmark::State& state)
 {
-    const std::string map = ScratchFile("NewWorld.kzm");
-    const std::string image = ScratchFile("resource0.png");
+    const std::string map = ScratchFile(kTestBedMapFile);
+    const std::string image = ScratchFile(kTestBedImageFile);
     const tool::Canvas art = tool::DrawSampleTileset();
     if (!WriteKzmFile(map, *tool::BuildSampleWorld()) ||
         !SavePng(FromUtf8(image), art.Width(), art.Height(), art.Rgba(), false)) {
@@ -33,7 +34,7 @@ void BM_RenderFrame(benchmark::State& state)
         state.SkipWithError("cannot load the sample map");
         return;
     }
-    world.SetTilesetPath(0, FromUtf8(image));
+    world.SetTilesetPath(kTestBedTilesetId, FromUtf8(image));
 
     OffscreenDisplay display(kTestBedWidth, kTestBedHeight);
     if (!display.IsOpen()) {

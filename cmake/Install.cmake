@@ -2,7 +2,8 @@
 #
 #   include/kzm/<layer>/*.h          the public headers of core, image, platform,
 #                                    mapdata and render (their internal/ and
-#                                    testing/ folders stay behind), including
+#                                    testing/ folders stay behind, as does the
+#                                    test bed's own testbed/), including
 #                                    one another by relative paths; games put
 #                                    include/ on their include path and write
 #                                    <kzm/render/TMapEngine.h>. For 1.x
@@ -85,8 +86,8 @@ install(FILES ${PROJECT_BINARY_DIR}/kzm.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/p
 # through the link).
 install(TARGETS kzm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS kzm-testbed RUNTIME DESTINATION ${KZM_TESTBED_DIR})
-install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/NewWorld.kzm ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/resource0.png
-  DESTINATION ${KZM_TESTBED_DIR})
+install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${KZM_TESTBED_MAP_FILE}
+              ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${KZM_TESTBED_IMAGE_FILE} DESTINATION ${KZM_TESTBED_DIR})
 file(RELATIVE_PATH bin_to_testbed /p/${CMAKE_INSTALL_BINDIR} /p/${KZM_TESTBED_DIR}/kzm-testbed)
 install(CODE "
   set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kzm-testbed\")

@@ -31,7 +31,7 @@ public:
     // Flushes and closes the file and renames it onto the target. False,
     // with the reason in error and the temporary file removed, when the file
     // was never made or any step fails.
-    bool Commit(std::string& error);
+    [[nodiscard]] bool Commit(std::string& error);
 
 private:
     std::filesystem::path TargetPath;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 namespace kzm {
 
@@ -39,7 +40,7 @@ public:
             Size = Pos;
         return got;
     }
-    std::size_t WriteBytes(const void*, std::size_t) override { return 0; }
+    [[nodiscard]] std::size_t WriteBytes(const void*, std::size_t) override { return 0; }
     void Close() override
     {
         if (File)
@@ -125,7 +126,8 @@ void CopyStreamBytes(Stream& source, Stream& destination, std::size_t bufferSize
         const std::size_t got = source.ReadBytes(buffer.data(), buffer.size());
         if (got == 0)
             break;
-        destination.WriteBytes(buffer.data(), got);
+        if (destination.WriteBytes(buffer.data(), got) != got)
+            throw std::runtime_error("a stream took fewer bytes than it was given");
     }
 }
 
@@ -150,16 +152,12 @@ std::int32_t ReadInt32(Stream& stream)
         return ReadInt32(*bank);
     std::uint8_t b[4] = {0, 0, 0, 0};
     stream.ReadBytes(b, 4);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                     static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+    return LoadLittleInt32(b);
 }
 
 float ReadFloat32(Stream& stream)
 {
-    const std::int32_t bits = ReadInt32(stream);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return BitCast<float>(ReadInt32(stream));
 }
 
 String ReadByteString(Stream& stream, std::int32_t n)

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ByteOrder.h"
 #include "core/Object.h"
 #include "core/String.h"
 
@@ -25,8 +26,9 @@ public:
     virtual void Seek(std::int64_t position) = 0;
     // Copies up to size bytes from the position on; returns how many came.
     virtual std::size_t ReadBytes(void* into, std::size_t size) = 0;
-    // Writes at the position; returns how many bytes were written.
-    virtual std::size_t WriteBytes(const void* from, std::size_t size) = 0;
+    // Writes at the position; returns how many bytes were written, fewer
+    // than size when the stream could not take them all.
+    [[nodiscard]] virtual std::size_t WriteBytes(const void* from, std::size_t size) = 0;
     virtual void Close() {}
 };
 
@@ -73,7 +75,7 @@ public:
     std::int64_t Position() const override { return static_cast<std::int64_t>(Pos); }
     void Seek(std::int64_t position) override;
     std::size_t ReadBytes(void* into, std::size_t size) override;
-    std::size_t WriteBytes(const void* from, std::size_t size) override;
+    [[nodiscard]] std::size_t WriteBytes(const void* from, std::size_t size) override;
 
     bool AtEnd() const { return Pos >= Bank->Bytes.size(); }
     std::size_t Remaining() const { return AtEnd() ? 0 : Bank->Bytes.size() - Pos; }
@@ -87,8 +89,7 @@ public:
         } else {
             ReadBytes(b, 4);
         }
-        return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-               static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+        return LoadLittle32(b);
     }
 
     // The next size bytes where the bank holds them all, consumed; null, and
@@ -112,12 +113,13 @@ private:
 
 // A file that cannot be opened gives no stream. Backslashes in the path count
 // as forward slashes.
-Ref<Stream> OpenFileForReading(const String& path);
+[[nodiscard]] Ref<Stream> OpenFileForReading(const String& path);
 Ref<BankStream> OpenBankStream(Ref<MemoryBank> bank);
 
 std::int64_t StreamLength(const Stream& stream);
 // Reads up to bufferSize bytes at a time from source while it is not at its
-// end and writes them all to destination.
+// end and writes them all to destination. Throws std::runtime_error when the
+// destination takes fewer (a read-only file stream takes none).
 void CopyStreamBytes(Stream& source, Stream& destination, std::size_t bufferSize);
 void CloseStreamHandle(Stream& stream);
 void SeekTo(Stream& stream, std::int64_t position);
@@ -136,10 +138,7 @@ inline std::int32_t ReadInt32(BankStream& stream)
 
 inline float ReadFloat32(BankStream& stream)
 {
-    const std::uint32_t bits = stream.ReadU32();
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return BitCast<float>(stream.ReadU32());
 }
 
 }  // namespace kzm

@@ -111,13 +111,13 @@ std::vector<std::pair<std::string, Bytes>> ReaderSeeds()
     };
 }
 
-std::string ReadAsText(const std::string& path)
+std::string ReadAsText(const std::string& path, const KzmLimits& limits)
 {
     std::ostringstream out;
     Ref<TRespReadKZM> result;
     {
         PrintLineCapture lines;
-        result = TKZMReader::Read(FromUtf8(path));
+        result = ReadKzmWithLimits(FromUtf8(path), limits);
         WriteLines(out, lines);
     }
     WriteOutcome(out, result->Errored != 0, result->HeaderFound, result->VersionMatched, result->Version,
@@ -130,14 +130,14 @@ std::string ReadAsText(const std::string& path)
     return out.str();
 }
 
-std::string ParseAsText(const std::string& path, std::size_t windowBytes)
+std::string ParseAsText(const std::string& path, std::size_t windowBytes, const KzmLimits& limits)
 {
     std::ostringstream out;
     KeepingConsumer consumer;
     KzmOutcome outcome;
     {
         PrintLineCapture lines;
-        outcome = ParseKzm(FromUtf8(path), consumer, windowBytes);
+        outcome = ParseKzm(FromUtf8(path), consumer, windowBytes, limits);
         WriteLines(out, lines);
     }
     WriteOutcome(out, outcome.Errored, outcome.HeaderFound, outcome.VersionMatched, outcome.Version,

@@ -9,12 +9,13 @@
 
 #include "core/Print.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ReaderAgreement.h"
 #include "mapdata/KzmWriter.h"
 #include "mapdata/TKZMReader.h"
 #include "platform/Display.h"
 #include "render/ScrollOffsets.h"
 #include "render/TWorldMap.h"
-#include "render/TestBedView.h"
+#include "testbed/TestBedView.h"
 
 namespace {
 
@@ -49,6 +50,13 @@ std::string TilesetPicture()
 // One frame of the map in the file at mapPath, as the test bed draws it.
 void LoadAndDraw(const std::string& mapPath, const kzm::String& tilesPath)
 {
+    // The world reads under the program's allowance, which lets a few bytes
+    // announce a million phantom tiles and each execution crawl. A map the
+    // reader's fuzz allowance cannot pay for fails its read there, and shows
+    // no more here: it is left out after a parse that keeps no tiles.
+    kzm::KzmLevelHeader headerOnly;
+    if (kzm::ParseKzm(kzm::FromUtf8(mapPath), headerOnly, kzm::kKzmWindowBytes, kzm::fuzz::kFuzzLimits).Errored)
+        return;
     kzm::TWorldMap world;
     if (!world.LoadMap(kzm::FromUtf8(mapPath), kDisplayWidth, kDisplayHeight, 0, 0))
         return;
@@ -76,8 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const kzm::String tilesPath = [] {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         static const kzm::PrintLineCapture quiet(kzm::PrintLineCapture::Drop);
-        // As in the reader's target: the bound works alike at any size.
-        kzm::TKZMReader::PhantomAllowance = 1 << 16;
         kzm::ScrollX = 0;
         kzm::ScrollY = 0;
         const kzm::String path = kzm::FromUtf8(TilesetPicture());

@@ -2,6 +2,7 @@
 // every input ends in a map or a TiledError, never a crash, a hang or memory
 // beyond the importer's bounds.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto folder = std::filesystem::path(path).parent_path();
         return kzm::SavePng(kzm::FromUtf8((folder / "tiles.png").string()), 64, 32, rgba, true);
     }();
-    (void)picture;
+    if (!picture)
+        std::abort();  // without it every input would stop at the missing picture
     try {
         const kzm::interop::TiledMap map = kzm::interop::ReadTiledMap(path);
         const kzm::interop::ImportResult result = kzm::interop::ImportTiledMap(map);

@@ -10,20 +10,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const kzm::PrintLineCapture quiet(kzm::PrintLineCapture::Drop);
-    static const bool bounded = [] {
-        // Phantom records are bounded the same way at any allowance; a small
-        // one keeps each execution short. At 1 MiB a fuzzed length could make
-        // every execution build strings of 350,000 characters and thousands
-        // of zero tiles, and the runs crawled at about 400 a second.
-        kzm::TKZMReader::PhantomAllowance = 1 << 16;
-        return true;
-    }();
-    (void)bounded;
     const std::string path = kzm::fuzz::ScratchFile(data, size, ".kzm");
-    kzm::Ref<kzm::TRespReadKZM> result = kzm::TKZMReader::Read(kzm::FromUtf8(path));
+    const kzm::Ref<kzm::TRespReadKZM> result = kzm::ReadKzmWithLimits(kzm::FromUtf8(path), kzm::fuzz::kFuzzLimits);
     if (!result->GetErrored() && !result->GetLevel())
         __builtin_trap();  // a successful read always gives a level
-    if (kzm::fuzz::ReadAsText(path) != kzm::fuzz::ParseAsText(path, kzm::kMinKzmWindowBytes))
+    if (kzm::fuzz::ReadAsText(path, kzm::fuzz::kFuzzLimits) !=
+        kzm::fuzz::ParseAsText(path, kzm::kMinKzmWindowBytes, kzm::fuzz::kFuzzLimits))
         __builtin_trap();  // the two views of one read differ
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -276,7 +277,10 @@ void WriteAll(const fs::path& dir, const std::vector<std::pair<std::string, Byte
 {
     fs::create_directories(dir);
     for (const auto& [name, bytes] : seeds)
-        kzm::WriteBytesFile((dir / name).string(), bytes);
+        if (!kzm::WriteBytesFile((dir / name).string(), bytes)) {
+            std::fprintf(stderr, "kzm-fuzz-seeds: cannot write %s\n", (dir / name).string().c_str());
+            std::exit(1);
+        }
 }
 
 }  // namespace

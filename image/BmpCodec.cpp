@@ -5,19 +5,12 @@
 
 #include <stb/stb_image.h>
 
+#include "core/ByteOrder.h"
 #include "image/internal/PictureCodecs.h"
 
 namespace kzm {
 
 namespace {
-
-std::uint32_t Little(std::span<const std::uint8_t> bytes, std::size_t at, int size)
-{
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
-    return value;
-}
 
 struct StbFree {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
@@ -30,15 +23,15 @@ std::optional<DecodedPicture> DecodeBmpBytes(std::span<const std::uint8_t> bytes
     // The file header (14 bytes) and the size fields of the info header.
     if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M')
         return std::nullopt;
-    const std::uint32_t offset = Little(bytes, 10, 4);
-    const std::uint32_t headerSize = Little(bytes, 14, 4);
+    const std::uint32_t offset = LoadLittle32(&bytes[10]);
+    const std::uint32_t headerSize = LoadLittle32(&bytes[14]);
     const bool old = headerSize == 12;  // the OS/2 header, with 16-bit sizes
     if (!old && bytes.size() < 34)
         return std::nullopt;
-    const std::int64_t width = old ? Little(bytes, 18, 2) : static_cast<std::int32_t>(Little(bytes, 18, 4));
-    std::int64_t height = old ? Little(bytes, 20, 2) : static_cast<std::int32_t>(Little(bytes, 22, 4));
-    const std::uint32_t bits = Little(bytes, old ? 24 : 28, 2);
-    const std::uint32_t compression = old ? 0 : Little(bytes, 30, 4);
+    const std::int64_t width = old ? LoadLittle16(&bytes[18]) : LoadLittleInt32(&bytes[18]);
+    std::int64_t height = old ? LoadLittle16(&bytes[20]) : LoadLittleInt32(&bytes[22]);
+    const std::uint32_t bits = LoadLittle16(&bytes[old ? 24 : 28]);
+    const std::uint32_t compression = old ? 0 : LoadLittle32(&bytes[30]);
     height = height < 0 ? -height : height;  // negative: rows stored top first
     if (!PictureSizeAllowed(width, height, bytes.size(), 0) || bits == 0 || bits > 32)
         return std::nullopt;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/ReplacingFile.h"
-#include "core/Stream.h"
+#include "core/WholeFile.h"
 #include "image/internal/PictureCodecs.h"
 #include "image/internal/PngCodec.h"
 
@@ -63,23 +63,15 @@ std::optional<DecodedPicture> DecodeWithFlags(std::span<const std::uint8_t> byte
     return picture;
 }
 
-// The whole file in memory, or nothing when it cannot be opened, is larger
+// The whole file in memory, or nothing when it cannot be read, is larger
 // than the loader accepts or is not a PNG (the test bed's tileset picture is
 // one).
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const String& path)
+std::optional<std::vector<std::uint8_t>> ReadPngFile(const String& path)
 {
-    Ref<Stream> file = OpenFileForReading(path);
-    if (!file)
+    WholeFile file = ReadWholeFile(std::filesystem::path(ToUtf8(ForwardSlashes(path))), kMaxImageFileBytes);
+    if (!file || PictureFormatOf(file.Data) != PictureFormat::Png)
         return std::nullopt;
-    const std::int64_t length = file->Length();
-    if (length < 0 || length > kMaxImageFileBytes)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    bytes.resize(file->ReadBytes(bytes.data(), bytes.size()));
-    file->Close();
-    if (std::strcmp(PictureFormatOf(bytes), "PNG") != 0)
-        return std::nullopt;
-    return bytes;
+    return std::move(file.Data);
 }
 
 }  // namespace
@@ -151,7 +143,7 @@ Ref<Image> DecodeImageStrip(std::span<const std::uint8_t> bytes, int frameWidth,
 Ref<Image> LoadImageFile(const String& path, int flags)
 {
     try {
-        std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
+        std::optional<std::vector<std::uint8_t>> bytes = ReadPngFile(path);
         return bytes ? DecodeImage(*bytes, flags) : nullptr;
     } catch (const std::bad_alloc&) {
         throw;  // the caller's to handle: it says nothing about the file
@@ -165,7 +157,7 @@ Ref<Image> LoadImageStrip(const String& path, int frameWidth, int frameHeight, i
     try {
         if (frameWidth <= 0 || frameHeight <= 0 || firstFrame < 0 || count < 0)
             return nullptr;
-        std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
+        std::optional<std::vector<std::uint8_t>> bytes = ReadPngFile(path);
         return bytes ? DecodeImageStrip(*bytes, frameWidth, frameHeight, firstFrame, count, flags) : nullptr;
     } catch (const std::bad_alloc&) {
         throw;  // the caller's to handle: it says nothing about the file

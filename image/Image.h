@@ -16,6 +16,7 @@
 
 #include "core/Object.h"
 #include "core/String.h"
+#include "image/PictureFormat.h"
 
 namespace kzm {
 
@@ -65,21 +66,6 @@ public:
     mutable Ref<Object> DisplayCache;
 };
 
-// The formats DecodeImage reads: PNG through libpng, JPEG through
-// libjpeg-turbo, GIF (its first frame) through giflib, BMP through stb_image,
-// WebP (still pictures) through libwebp. Every one is held to the same
-// bounds: the size is checked from the header before the pixels are
-// allocated.
-inline constexpr const char* kReadableFormats[] = {"PNG", "JPEG", "GIF", "BMP", "WebP"};
-// The format the bytes start like: one of kReadableFormats, a format known
-// by name but read by no decoder here ("TIFF", "SVG", "JPEG 2000", "PNM"...),
-// or "" when none is recognised.
-const char* PictureFormatOf(std::span<const std::uint8_t> bytes);
-bool IsReadableFormat(const char* format);
-// Why bytes that gave no picture gave none, named by their format: none
-// recognised, one no decoder here reads, or a damaged or oversized file.
-std::string WhyUndecodable(std::span<const std::uint8_t> bytes);
-
 // The file loaders read PNG only: the test bed's tileset picture is a PNG,
 // and a file in another format gives no image, as any other undecodable
 // file does. DecodeImage and DecodeImageStrip read every readable format.
@@ -87,7 +73,7 @@ std::string WhyUndecodable(std::span<const std::uint8_t> bytes);
 // The whole picture as one frame: FrameWidth and FrameHeight are its size,
 // FrameCount 1. Backslashes in the path count as forward slashes; files over
 // kMaxImageFileBytes are refused before they are read.
-Ref<Image> LoadImageFile(const String& path, int flags);
+[[nodiscard]] Ref<Image> LoadImageFile(const String& path, int flags);
 // Cuts the picture into cells of frameWidth x frameHeight anchored at its
 // top-left corner, numbered left to right then top to bottom, and keeps
 // count of them from firstFrame on. Pixels outside whole cells belong to no
@@ -95,23 +81,25 @@ Ref<Image> LoadImageFile(const String& path, int flags);
 // and Height are the picture's size, FrameWidth and FrameHeight the cell's.
 // No image when a frame size is 0 or less, firstFrame or count is negative,
 // or firstFrame + count exceeds the number of whole cells.
-Ref<Image> LoadImageStrip(const String& path, int frameWidth, int frameHeight, int firstFrame, int count, int flags);
+[[nodiscard]] Ref<Image> LoadImageStrip(const String& path, int frameWidth, int frameHeight, int firstFrame, int count,
+                                        int flags);
 
 // The same from bytes in memory (what the file functions do after reading),
-// in any readable format: the one entry point through which every picture is
+// in any of ReadableFormats(): the one entry point through which every picture is
 // decoded. Masking treats every format alike: a picture with transparency of
 // its own (alpha, a transparent colour or palette entry) keeps it.
-Ref<Image> DecodeImage(std::span<const std::uint8_t> bytes, int flags);
-Ref<Image> DecodeImageStrip(std::span<const std::uint8_t> bytes, int frameWidth, int frameHeight, int firstFrame,
-                            int count, int flags);
+[[nodiscard]] Ref<Image> DecodeImage(std::span<const std::uint8_t> bytes, int flags);
+[[nodiscard]] Ref<Image> DecodeImageStrip(std::span<const std::uint8_t> bytes, int frameWidth, int frameHeight,
+                                          int firstFrame, int count, int flags);
 
 // Encodes 8-bit RGBA pixels (width x height, top row first) as a PNG. With
 // alpha false the alpha bytes are dropped and an RGB PNG is written. An empty
 // result (or false) when the size is not within 1..kMaxImageSide or rgba
 // holds fewer than width x height pixels.
-std::vector<std::uint8_t> EncodePng(int width, int height, std::span<const std::uint8_t> rgba, bool alpha);
+[[nodiscard]] std::vector<std::uint8_t> EncodePng(int width, int height, std::span<const std::uint8_t> rgba,
+                                                  bool alpha);
 // Writes EncodePng's bytes to path; false when they cannot be made or
 // written, with whatever had the name untouched.
-bool SavePng(const String& path, int width, int height, std::span<const std::uint8_t> rgba, bool alpha);
+[[nodiscard]] bool SavePng(const String& path, int width, int height, std::span<const std::uint8_t> rgba, bool alpha);
 
 }  // namespace kzm

@@ -1,11 +1,13 @@
+#include "image/PictureFormat.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "image/Image.h"
 #include "image/internal/PictureCodecs.h"
-#include "image/internal/PngCodec.h"
 
 namespace kzm {
 
@@ -24,71 +26,124 @@ bool ContainsText(std::span<const std::uint8_t> bytes, std::string_view text)
 
 }  // namespace
 
-const char* PictureFormatOf(std::span<const std::uint8_t> bytes)
+PictureFormat PictureFormatOf(std::span<const std::uint8_t> bytes)
 {
     using namespace std::string_view_literals;
-    // Those read here.
+    using enum PictureFormat;
     if (StartsWith(bytes, "\x89PNG\r\n\x1a\n"sv))
-        return "PNG";
+        return Png;
     if (StartsWith(bytes, "\xff\xd8\xff"sv))
-        return "JPEG";
+        return Jpeg;
     if (StartsWith(bytes, "GIF87a"sv) || StartsWith(bytes, "GIF89a"sv))
-        return "GIF";
+        return Gif;
     if (StartsWith(bytes, "RIFF"sv) && StartsWith(bytes, "WEBP"sv, 8))
-        return "WebP";
+        return WebP;
     if (StartsWith(bytes, "BM"sv))
-        return "BMP";
-    // Those a map's picture may be in that no decoder here reads, named so
-    // that the message says what the file is.
+        return Bmp;
     if (StartsWith(bytes, "II*\0"sv) || StartsWith(bytes, "MM\0*"sv))
-        return "TIFF";
+        return Tiff;
     if (StartsWith(bytes, "\0\0\0\x0cjP  "sv) || StartsWith(bytes, "\xff\x4f\xff\x51"sv))
-        return "JPEG 2000";
+        return Jpeg2000;
     if (StartsWith(bytes, "\xff\x0a"sv) || StartsWith(bytes, "\0\0\0\x0cJXL "sv))
-        return "JPEG XL";
+        return JpegXl;
     if (StartsWith(bytes, "ftypavif"sv, 4) || StartsWith(bytes, "ftypavis"sv, 4))
-        return "AVIF";
+        return Avif;
     if (StartsWith(bytes, "ftypheic"sv, 4) || StartsWith(bytes, "ftypheix"sv, 4) || StartsWith(bytes, "ftypmif1"sv, 4))
-        return "HEIF";
+        return Heif;
     if (StartsWith(bytes, "8BPS"sv))
-        return "PSD";
+        return Psd;
     if (StartsWith(bytes, "qoif"sv))
-        return "QOI";
+        return Qoi;
     if (StartsWith(bytes, "DDS "sv))
-        return "DDS";
+        return Dds;
     if (StartsWith(bytes, "icns"sv))
-        return "ICNS";
+        return Icns;
     if (StartsWith(bytes, "\0\0\1\0"sv) || StartsWith(bytes, "\0\0\2\0"sv))
-        return "ICO";
+        return Ico;
     if (bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '7' &&
         (bytes[2] == ' ' || bytes[2] == '\n' || bytes[2] == '\r' || bytes[2] == '\t'))
-        return "PNM";
+        return Pnm;
     if (ContainsText(bytes, "/* XPM */"))
-        return "XPM";
+        return Xpm;
     if (ContainsText(bytes, "<svg"))
+        return Svg;
+    return Unknown;
+}
+
+std::string_view PictureFormatName(PictureFormat format)
+{
+    switch (format) {
+    case PictureFormat::Unknown:
+        return "";
+    case PictureFormat::Png:
+        return "PNG";
+    case PictureFormat::Jpeg:
+        return "JPEG";
+    case PictureFormat::Gif:
+        return "GIF";
+    case PictureFormat::Bmp:
+        return "BMP";
+    case PictureFormat::WebP:
+        return "WebP";
+    case PictureFormat::Tiff:
+        return "TIFF";
+    case PictureFormat::Jpeg2000:
+        return "JPEG 2000";
+    case PictureFormat::JpegXl:
+        return "JPEG XL";
+    case PictureFormat::Avif:
+        return "AVIF";
+    case PictureFormat::Heif:
+        return "HEIF";
+    case PictureFormat::Psd:
+        return "PSD";
+    case PictureFormat::Qoi:
+        return "QOI";
+    case PictureFormat::Dds:
+        return "DDS";
+    case PictureFormat::Icns:
+        return "ICNS";
+    case PictureFormat::Ico:
+        return "ICO";
+    case PictureFormat::Pnm:
+        return "PNM";
+    case PictureFormat::Xpm:
+        return "XPM";
+    case PictureFormat::Svg:
         return "SVG";
+    }
     return "";
 }
 
-bool IsReadableFormat(const char* format)
+std::span<const PictureFormat> ReadableFormats()
 {
-    for (const char* name : kReadableFormats)
-        if (std::strcmp(name, format) == 0)
-            return true;
-    return false;
+    static const std::vector<PictureFormat> formats = [] {
+        std::vector<PictureFormat> list;
+        for (const PictureDecoder& decoder : PictureDecoders())
+            list.push_back(decoder.Format);
+        return list;
+    }();
+    return formats;
+}
+
+bool IsReadableFormat(PictureFormat format)
+{
+    const std::span<const PictureFormat> readable = ReadableFormats();
+    return std::find(readable.begin(), readable.end(), format) != readable.end();
 }
 
 std::string WhyUndecodable(std::span<const std::uint8_t> bytes)
 {
     std::string readable;
-    for (const char* name : kReadableFormats)
-        readable += std::string(readable.empty() ? "" : ", ") + name;
-    const std::string format = PictureFormatOf(bytes);
-    if (format.empty())
+    for (PictureFormat format : ReadableFormats())
+        readable += std::string(readable.empty() ? "" : ", ") + std::string(PictureFormatName(format));
+    const PictureFormat format = PictureFormatOf(bytes);
+    const std::string name(PictureFormatName(format));
+    if (format == PictureFormat::Unknown)
         return "not a picture in a format read here (" + readable + ")";
-    if (!IsReadableFormat(format.c_str()))
-        return "a " + format + " picture, a format no decoder here reads (they read " + readable + ")";
-    return "a damaged " + format + " file, or one larger than " + std::to_string(kMaxImageSide) + " pixels a side or " +
+    if (!IsReadableFormat(format))
+        return "a " + name + " picture, a format no decoder here reads (they read " + readable + ")";
+    return "a damaged " + name + " file, or one larger than " + std::to_string(kMaxImageSide) + " pixels a side or " +
            std::to_string(kMaxImagePixels) + " in all";
 }
 
@@ -102,22 +157,11 @@ bool PictureSizeAllowed(std::int64_t width, std::int64_t height, std::size_t fil
 
 std::optional<DecodedPicture> DecodePictureBytes(std::span<const std::uint8_t> bytes, bool markBlack)
 {
-    const std::string_view format = PictureFormatOf(bytes);
-    if (format == "PNG")
-        return DecodePngBytes(bytes, markBlack);
-    std::optional<DecodedPicture> picture;
-    if (format == "JPEG")
-        picture = DecodeJpegBytes(bytes);
-    else if (format == "GIF")
-        picture = DecodeGifBytes(bytes);
-    else if (format == "WebP")
-        picture = DecodeWebpBytes(bytes);
-    else if (format == "BMP")
-        picture = DecodeBmpBytes(bytes);
-    // Samples of these formats are 8 bits.
-    if (picture && markBlack && !picture->HasAlpha)
-        MarkBlack(*picture);
-    return picture;
+    const PictureFormat format = PictureFormatOf(bytes);
+    for (const PictureDecoder& decoder : PictureDecoders())
+        if (decoder.Format == format)
+            return decoder.Decode(bytes, markBlack);
+    return std::nullopt;
 }
 
 void MarkBlack(DecodedPicture& picture)

@@ -28,7 +28,7 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 using StageBody = void (*)(png_structp png, void* context);
 
-// Runs one stage of a decode or encode; false when libpng raised an error.
+// Runs one stage of a decode; false when libpng raised an error.
 bool RunGuarded(png_structp png, StageBody body, void* context)
 {
     if (setjmp(png_jmpbuf(png)))
@@ -91,26 +91,6 @@ public:
     }
 
     AllocationWatch Watch;
-    png_structp Png = nullptr;
-    png_infop Info = nullptr;
-};
-
-class WriteSession {
-public:
-    WriteSession()
-    {
-        Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-        if (Png)
-            Info = png_create_info_struct(Png);
-    }
-    ~WriteSession()
-    {
-        if (Png)
-            png_destroy_write_struct(&Png, Info ? &Info : nullptr);
-    }
-    WriteSession(const WriteSession&) = delete;
-    WriteSession& operator=(const WriteSession&) = delete;
-
     png_structp Png = nullptr;
     png_infop Info = nullptr;
 };
@@ -252,47 +232,6 @@ void ReadRows(png_structp png, void* context)
     png_read_end(png, nullptr);
 }
 
-struct VectorWriter {
-    std::vector<std::uint8_t>* Out;
-};
-
-void WriteToVector(png_structp png, png_bytep data, std::size_t size)
-{
-    auto* writer = static_cast<VectorWriter*>(png_get_io_ptr(png));
-    bool failed = false;
-    try {
-        writer->Out->insert(writer->Out->end(), data, data + size);
-    } catch (...) {
-        failed = true;
-    }
-    // Outside the handler: a longjmp must not leave a catch block.
-    if (failed)
-        png_error(png, "out of memory");
-}
-
-void FlushNothing(png_structp) {}
-
-struct WriteStage {
-    png_infop Info;
-    const std::uint8_t* Pixels;
-    png_uint_32 Width;
-    png_uint_32 Height;
-    int Channels;
-};
-
-void WriteAll(png_structp png, void* context)
-{
-    auto* stage = static_cast<WriteStage*>(context);
-    png_set_IHDR(png, stage->Info, stage->Width, stage->Height, 8,
-                 stage->Channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, stage->Info);
-    const std::size_t stride = static_cast<std::size_t>(stage->Width) * static_cast<std::size_t>(stage->Channels);
-    for (png_uint_32 y = 0; y < stage->Height; ++y)
-        png_write_row(png, stage->Pixels + y * stride);
-    png_write_end(png, nullptr);
-}
-
 }  // namespace
 
 std::optional<DecodedPicture> DecodePngBytes(std::span<const std::uint8_t> bytes, bool markBlack)
@@ -337,32 +276,6 @@ std::optional<DecodedPicture> DecodePngBytes(std::span<const std::uint8_t> bytes
         throw;
     } catch (...) {
         return std::nullopt;
-    }
-}
-
-std::vector<std::uint8_t> EncodePngBytes(int width, int height, int channels, std::span<const std::uint8_t> pixels)
-{
-    try {
-        if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide ||
-            (channels != 3 && channels != 4))
-            return {};
-        const std::size_t needed =
-            static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(channels);
-        if (pixels.size() < needed)
-            return {};
-        WriteSession session;
-        if (!session.Png || !session.Info)
-            return {};
-        std::vector<std::uint8_t> out;
-        VectorWriter writer{&out};
-        png_set_write_fn(session.Png, &writer, WriteToVector, FlushNothing);
-        WriteStage stage{session.Info, pixels.data(), static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                         channels};
-        if (!RunGuarded(session.Png, WriteAll, &stage))
-            return {};
-        return out;
-    } catch (...) {
-        return {};
     }
 }
 

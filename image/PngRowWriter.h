@@ -35,10 +35,10 @@ public:
     // The next row, top first, as 8-bit RGBA: width x 4 bytes (an RGB file
     // drops the alpha bytes). False when the row is short, every row has
     // been written, or writing fails; the writer is failed from then on.
-    bool WriteRow(std::span<const std::uint8_t> rgba);
+    [[nodiscard]] bool WriteRow(std::span<const std::uint8_t> rgba);
     // After the last row: ends the file and renames it to the target. False
     // when rows are missing or anything failed; no file is left behind then.
-    bool Finish();
+    [[nodiscard]] bool Finish();
     // Why the writer failed, in a few words; empty while it has not.
     const std::string& Error() const;
 

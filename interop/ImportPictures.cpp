@@ -1,8 +1,6 @@
 #include "interop/ImportPictures.h"
 
-#include <filesystem>
-#include <fstream>
-
+#include "core/WholeFile.h"
 #include "image/Image.h"
 
 namespace kzm::interop {
@@ -14,18 +12,15 @@ std::vector<std::uint8_t> ReadBytes(const TiledImage& image, const std::string& 
 {
     if (image.Embedded)
         return *image.Embedded;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(image.Path, error);
-    if (error)
-        throw TiledError("cannot read image " + image.Path + " (used by " + user + "): no such file");
-    if (size > static_cast<std::uintmax_t>(kMaxImageFileBytes))
-        throw TiledError("cannot read image " + image.Path + " (used by " + user + "): larger than " +
-                         std::to_string(kMaxImageFileBytes >> 20) + " MiB");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::ifstream in(image.Path, std::ios::binary);
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-        throw TiledError("cannot read image " + image.Path + " (used by " + user + ")");
-    return bytes;
+    WholeFile file = ReadWholeFile(image.Path, kMaxImageFileBytes);
+    const std::string failed = "cannot read image " + image.Path + " (used by " + user + ")";
+    if (file.Problem == FileProblem::TooLarge)
+        throw TiledError(failed + ": larger than " + std::to_string(kMaxImageFileBytes >> 20) + " MiB");
+    if (file.Problem == FileProblem::Unreadable)
+        throw TiledError(failed);
+    if (!file)
+        throw TiledError(failed + ": no such file");
+    return std::move(file.Data);
 }
 
 Pixels Load(const TiledImage& image, const std::string& user)

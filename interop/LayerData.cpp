@@ -12,6 +12,7 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include "core/ByteOrder.h"
 #include "interop/TiledMap.h"
 
 namespace kzm::interop {
@@ -68,8 +69,7 @@ std::vector<std::uint32_t> IdsFromBytes(const std::vector<std::uint8_t>& bytes, 
         throw WrongSize(where, bytes.size(), cells);
     std::vector<std::uint32_t> ids(cells);
     for (std::size_t i = 0; i < cells; ++i)
-        ids[i] = std::uint32_t{bytes[i * 4]} | std::uint32_t{bytes[i * 4 + 1]} << 8 |
-                 std::uint32_t{bytes[i * 4 + 2]} << 16 | std::uint32_t{bytes[i * 4 + 3]} << 24;
+        ids[i] = LoadLittle32(&bytes[i * 4]);
     return ids;
 }
 

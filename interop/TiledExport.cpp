@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <type_traits>
 
 #include "core/ReplacingFile.h"
+#include "core/WholeFile.h"
 #include "image/Image.h"
 #include "interop/LayerStack.h"
 #include "interop/TiledRead.h"
@@ -38,18 +38,15 @@ std::string FloatText(float value)
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path)
 {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error)
-        throw TiledError("cannot read picture " + path + ": no such file");
-    if (size > static_cast<std::uintmax_t>(kMaxImageFileBytes))
+    WholeFile file = ReadWholeFile(path, kMaxImageFileBytes);
+    if (file.Problem == FileProblem::TooLarge)
         throw TiledError("cannot read picture " + path + ": larger than " + std::to_string(kMaxImageFileBytes >> 20) +
                          " MiB");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::ifstream in(path, std::ios::binary);
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+    if (file.Problem == FileProblem::Unreadable)
         throw TiledError("cannot read picture " + path);
-    return bytes;
+    if (!file)
+        throw TiledError("cannot read picture " + path + ": no such file");
+    return std::move(file.Data);
 }
 
 }  // namespace

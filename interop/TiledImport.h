@@ -14,6 +14,7 @@
 
 #include "interop/TiledMap.h"
 #include "mapdata/TRKLevel.h"
+#include "testbed/TestBedFiles.h"
 
 namespace kzm::interop {
 
@@ -73,7 +74,8 @@ struct ImportResult {
 // is left out and said in Dropped, as Tiled draws the map without it.
 ImportResult ImportTiledMap(const TiledMap& map, const ImportOptions& options = {});
 
-// The name of the atlas an import writes beside its map.
-inline const char* const kAtlasFileName = "resource0.png";
+// The name of the atlas an import writes beside its map: the picture the
+// test bed attaches to its tileset.
+inline const char* const kAtlasFileName = kTestBedImageFile;
 
 }  // namespace kzm::interop

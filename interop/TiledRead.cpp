@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+
+#include "core/WholeFile.h"
 
 namespace kzm::interop {
 
@@ -58,20 +59,15 @@ void PlaceChunks(const std::vector<TiledChunk>& chunks, TiledLayer& layer, const
 
 std::string ReadTextFile(const std::string& path, const std::string& what)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        throw TiledError("cannot read " + what + " " + path + ": no such file");
-    const auto size = std::filesystem::file_size(path, error);
-    if (error)
-        throw TiledError("cannot read " + what + " " + path + ": " + error.message());
-    if (size > static_cast<std::uintmax_t>(kMaxTiledFileBytes))
+    WholeFile file = ReadWholeFile<std::string>(path, kMaxTiledFileBytes);
+    if (file.Problem == FileProblem::TooLarge)
         throw TiledError("cannot read " + what + " " + path + ": larger than " +
                          std::to_string(kMaxTiledFileBytes >> 20) + " MiB");
-    std::ifstream in(path, std::ios::binary);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(size)))
+    if (file.Problem == FileProblem::Unreadable)
         throw TiledError("cannot read " + what + " " + path);
-    return text;
+    if (!file)
+        throw TiledError("cannot read " + what + " " + path + ": no such file");
+    return std::move(file.Data);
 }
 
 std::string ResolvePath(const std::string& from, const std::string& relative)

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ByteOrder.h"
 #include "core/Print.h"
 #include "core/Stream.h"
+#include "mapdata/KzmRecordLayout.h"
 
 namespace kzm {
 
@@ -72,9 +74,7 @@ public:
             Read(padded, 4);
             b = padded;
         }
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                         static_cast<std::uint32_t>(b[2]) << 16 |
-                                         static_cast<std::uint32_t>(b[3]) << 24);
+        return LoadLittleInt32(b);
     }
 
 private:
@@ -113,6 +113,8 @@ private:
 // The allowance for records and characters that the data does not hold.
 class ReadBudget {
 public:
+    explicit ReadBudget(std::int64_t allowance) : Left(allowance) {}
+
     // length characters are about to be read: the ones past the end of the
     // data are charged.
     void ChargeCharacters(const ParseBytes& bytes, std::int32_t length)
@@ -181,24 +183,8 @@ private:
         Left -= bytes;
     }
 
-    std::int64_t Left = KzmLimits::PhantomAllowance;
+    std::int64_t Left;
 };
-
-// Little-endian values at a byte offset, as ReadInt32 and ReadFloat32 decode them.
-std::int32_t Int32At(const std::uint8_t* bytes, std::size_t at)
-{
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-        static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-}
-
-float Float32At(const std::uint8_t* bytes, std::size_t at)
-{
-    const auto bits = static_cast<std::uint32_t>(Int32At(bytes, at));
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 // Words for the failure being handled; empty if even they cannot be had
 // (the words need memory too, and a parse must never raise).
@@ -219,7 +205,8 @@ String DescribeFailure() noexcept
 
 class Parse {
 public:
-    Parse(ParseBytes& bytes, KzmConsumer& consumer, const String& path) : Bytes(bytes), Consumer(consumer), Path(path)
+    Parse(ParseBytes& bytes, KzmConsumer& consumer, const String& path, const KzmLimits& limits)
+        : Bytes(bytes), Consumer(consumer), Path(path), Budget(limits.PhantomAllowance)
     {}
 
     void Run(KzmOutcome& outcome)
@@ -274,7 +261,7 @@ private:
     void Tilesets()
     {
         const std::int32_t count = Bytes.Int32();
-        ReadBudget::Records records(Budget, Bytes, count, 16, KzmLimits::TilesetCost);
+        ReadBudget::Records records(Budget, Bytes, count, kKzmTilesetFixedBytes, KzmLimits::TilesetCost);
         for (std::int32_t i = 0; i < count; ++i) {
             records.Next(Bytes);
             String imagePath = Text();
@@ -293,13 +280,13 @@ private:
     void Tiles()
     {
         const std::int32_t count = Bytes.Int32();
-        ReadBudget::Records records(Budget, Bytes, count, 64, KzmLimits::TileCost);
+        ReadBudget::Records records(Budget, Bytes, count, kKzmTileBytes, KzmLimits::TileCost);
         Consumer.TileList(count);
         for (std::int32_t i = 0; i < count; ++i) {
             records.Next(Bytes);
-            // The record's 64 bytes, from a copy with zeros in place of what
-            // the data lacks where it ends: the values sixteen reads would give.
-            std::uint8_t padded[64];
+            // The whole record, from a copy with zeros in place of what the
+            // data lacks where it ends: the values sixteen reads would give.
+            std::uint8_t padded[kKzmTileBytes];
             const std::uint8_t* record = Bytes.Take(sizeof padded);
             if (!record) {
                 Bytes.Read(padded, sizeof padded);
@@ -311,24 +298,7 @@ private:
             // the test bed's read of a million tiles). A hint past the end is
             // harmless.
             __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(record) + 1024));
-            TRKTile& tile = Consumer.BeginTile();
-            // File order: PropB comes before Frame, and PropA is not stored.
-            tile.TilesetId = Int32At(record, 0);
-            tile.PropB = Int32At(record, 4);
-            tile.Frame = Int32At(record, 8);
-            tile.X = Int32At(record, 12);
-            tile.Y = Int32At(record, 16);
-            tile.Width = Int32At(record, 20);
-            tile.Height = Int32At(record, 24);
-            tile.ScaleX = Float32At(record, 28);
-            tile.ScaleY = Float32At(record, 32);
-            tile.Layer = Int32At(record, 36);
-            tile.PropC = Int32At(record, 40);
-            tile.PropD = Int32At(record, 44);
-            tile.PropE = Int32At(record, 48);
-            tile.PropF = Int32At(record, 52);
-            tile.PropG = Float32At(record, 56);
-            tile.PropH = Float32At(record, 60);
+            LoadKzmTile(record, Consumer.BeginTile());
             Consumer.EndTile();
         }
     }
@@ -341,7 +311,7 @@ private:
 
 }  // namespace
 
-KzmOutcome ParseKzm(const String& path, KzmConsumer& consumer, std::size_t windowBytes)
+KzmOutcome ParseKzm(const String& path, KzmConsumer& consumer, std::size_t windowBytes, const KzmLimits& limits)
 {
     KzmOutcome outcome;
     try {
@@ -359,11 +329,11 @@ KzmOutcome ParseKzm(const String& path, KzmConsumer& consumer, std::size_t windo
             CopyStreamBytes(*file, *stream, static_cast<std::size_t>(length));
             CloseStreamHandle(*file);
             ParseBytes bytes(bank->Bytes);
-            Parse(bytes, consumer, path).Run(outcome);
+            Parse(bytes, consumer, path, limits).Run(outcome);
             CloseStreamHandle(*stream);
         } else {
             ParseBytes bytes(*file, length, windowBytes);
-            Parse(bytes, consumer, path).Run(outcome);
+            Parse(bytes, consumer, path, limits).Run(outcome);
             CloseStreamHandle(*file);
         }
     } catch (...) {

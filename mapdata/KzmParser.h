@@ -26,21 +26,23 @@
 
 #include "core/Object.h"
 #include "core/String.h"
+#include "mapdata/KzmRecordLayout.h"
 #include "mapdata/TRKLevel.h"
 
 namespace kzm {
 
-// What the data of a map may cost a parse, whatever it is parsed for.
+// What the data of a map may cost a parse, whatever it is parsed for. The
+// program parses with the defaults; tests and fuzz targets give their own.
 struct KzmLimits {
     // The largest file parsed: the test bed's read copies it whole.
     static constexpr std::int64_t MaxFileBytes = std::int64_t{1} << 30;
-    // What records past the end of the data may cost in all: enough for a
-    // million phantom tiles, at about what a tile costs in memory with its
-    // list entry. The fuzz targets lower it to keep their executions fast.
-    static inline std::int64_t PhantomAllowance = std::int64_t{160} << 20;
     static constexpr std::int64_t TileCost = 128;
     static constexpr std::int64_t TilesetCost = 160;
     static constexpr std::int64_t CharacterCost = 3;  // the byte read and the character kept
+    // What records past the end of the data may cost in all: enough for a
+    // million phantom tiles, at about what a tile costs in memory with its
+    // list entry. The fuzz targets lower it to keep their executions fast.
+    std::int64_t PhantomAllowance = std::int64_t{160} << 20;
 };
 
 // Receives a map's records in file order. The calls of one parse: at most
@@ -95,10 +97,11 @@ struct KzmOutcome {
 constexpr std::size_t kWholeFile = 0;
 constexpr std::size_t kKzmWindowBytes = std::size_t{1} << 20;
 // The smallest window: a tile record must fit in it.
-constexpr std::size_t kMinKzmWindowBytes = 64;
+constexpr std::size_t kMinKzmWindowBytes = kKzmTileBytes;
 
 // Parses the file at path (used unchanged as the SourcePath) into consumer.
 // A window below kMinKzmWindowBytes is taken as that.
-KzmOutcome ParseKzm(const String& path, KzmConsumer& consumer, std::size_t windowBytes = kKzmWindowBytes);
+[[nodiscard]] KzmOutcome ParseKzm(const String& path, KzmConsumer& consumer, std::size_t windowBytes = kKzmWindowBytes,
+                                  const KzmLimits& limits = {});
 
 }  // namespace kzm

@@ -1,26 +1,14 @@
 #include "mapdata/KzmWriter.h"
 
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
-#include <system_error>
 
-#include "core/Threads.h"
+#include "core/ByteOrder.h"
+#include "mapdata/KzmRecordLayout.h"
 
 namespace kzm {
-
-namespace {
-
-// A 32-bit value's bits, least significant byte first, as the format stores them.
-void PutBits(std::uint8_t* at, std::uint32_t bits)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-}  // namespace
 
 KzmByteWriter& KzmByteWriter::Raw(std::string_view bytes)
 {
@@ -31,16 +19,14 @@ KzmByteWriter& KzmByteWriter::Raw(std::string_view bytes)
 KzmByteWriter& KzmByteWriter::Int32(std::int32_t value)
 {
     std::uint8_t bytes[4];
-    PutBits(bytes, static_cast<std::uint32_t>(value));
+    StoreLittle32(bytes, static_cast<std::uint32_t>(value));
     Bytes.insert(Bytes.end(), std::begin(bytes), std::end(bytes));
     return *this;
 }
 
 KzmByteWriter& KzmByteWriter::Float32(float value)
 {
-    std::int32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return Int32(bits);
+    return Int32(BitCast<std::int32_t>(value));
 }
 
 KzmByteWriter& KzmByteWriter::Text(const String& text)
@@ -72,31 +58,11 @@ KzmByteWriter& KzmByteWriter::Tileset(const TRKTileset& t)
     return Int32(t.Id).Int32(t.FrameWidth).Int32(t.FrameHeight);
 }
 
-namespace {
-
-constexpr std::size_t kTileBytes = 64;
-
-// A tile's record, made in place: a map may hold millions of them.
-void PutTile(std::uint8_t* record, const TRKTile& t)
-{
-    const auto put = [record](int at, auto value) {
-        std::uint32_t bits;
-        static_assert(sizeof value == sizeof bits);
-        std::memcpy(&bits, &value, sizeof bits);
-        PutBits(record + at, bits);
-    };
-    put(0, t.TilesetId), put(4, t.PropB), put(8, t.Frame), put(12, t.X), put(16, t.Y), put(20, t.Width);
-    put(24, t.Height), put(28, t.ScaleX), put(32, t.ScaleY), put(36, t.Layer), put(40, t.PropC), put(44, t.PropD);
-    put(48, t.PropE), put(52, t.PropF), put(56, t.PropG), put(60, t.PropH);
-}
-
-}  // namespace
-
 KzmByteWriter& KzmByteWriter::Tile(const TRKTile& t)
 {
     const std::size_t end = Bytes.size();
-    Bytes.resize(end + kTileBytes);
-    PutTile(Bytes.data() + end, t);
+    Bytes.resize(end + kKzmTileBytes);
+    StoreKzmTile(Bytes.data() + end, t);
     return *this;
 }
 
@@ -124,7 +90,7 @@ KzmByteWriter& KzmByteWriter::Tilesets(const ObjectList& tilesets)
 
 KzmByteWriter& KzmByteWriter::Tiles(const ObjectList& tiles)
 {
-    Bytes.reserve(Bytes.size() + 4 + tiles.Entries().size() * kTileBytes);
+    Bytes.reserve(Bytes.size() + 4 + tiles.Entries().size() * kKzmTileBytes);
     WriteCounted<TRKTile>(*this, tiles, [this](const TRKTile& t) { Tile(t); });
     return *this;
 }
@@ -156,7 +122,7 @@ namespace {
 
 // Bytes gathered before they go to the file: a whole number of tiles.
 constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
-static_assert(kFlushBytes % kTileBytes == 0);
+static_assert(kFlushBytes % kKzmTileBytes == 0);
 
 }  // namespace
 
@@ -176,8 +142,8 @@ KzmFileWriter::KzmFileWriter(const std::string& path, const TRKLevel& level, std
 
 void KzmFileWriter::Tile(const TRKTile& tile)
 {
-    PutTile(Gathered.Bytes.get() + Gathered.Size, tile);
-    Gathered.Size += kTileBytes;
+    StoreKzmTile(Gathered.Bytes.get() + Gathered.Size, tile);
+    Gathered.Size += kKzmTileBytes;
     ++Written;
     if (Gathered.Size == kFlushBytes)
         Flush();
@@ -186,21 +152,13 @@ void KzmFileWriter::Tile(const TRKTile& tile)
 void KzmFileWriter::Flush()
 {
     // A map of millions of tiles is mostly the file's write: the bytes go
-    // out on a thread of their own while the next are gathered, in order.
+    // out on the writer's thread while the next are gathered, in order.
     FinishWriting();
     std::swap(Chunk, Gathered);
     Gathered.Size = 0;
     if (Failed || Chunk.Size == 0)
         return;
-    if (kHaveThreads) {
-        try {
-            Writing = std::async(std::launch::async, [this] { return WriteChunk(); });
-            return;
-        } catch (const std::system_error&) {
-            // No thread to be had: written here.
-        }
-    }
-    Failed = !WriteChunk();
+    Writing = Writer.Submit([this] { return WriteChunk(); });
 }
 
 void KzmFileWriter::FinishWriting()

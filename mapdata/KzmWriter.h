@@ -16,6 +16,7 @@
 
 #include "core/ReplacingFile.h"
 #include "core/String.h"
+#include "core/WorkerPool.h"
 #include "mapdata/TRKLevel.h"
 
 namespace kzm {
@@ -67,7 +68,7 @@ public:
     void Tile(const TRKTile& tile);
     // False when the file could not be written or the tiles handed in were
     // not the count announced.
-    bool Finish();
+    [[nodiscard]] bool Finish();
 
 private:
     // Hands the bytes gathered to be written while the next are gathered.
@@ -76,7 +77,7 @@ private:
     void FinishWriting();
     bool WriteChunk();
 
-    // Tile records gathered, or being written on a thread of their own.
+    // Tile records gathered, or being written by the writer's thread.
     struct Block {
         std::unique_ptr<std::uint8_t[]> Bytes;
         std::size_t Size = 0;
@@ -87,16 +88,19 @@ private:
     Block Chunk;
     WrittenHook OnWritten;
     std::int64_t Unreported = 0;  // bytes written since the hook last ran
-    std::future<bool> Writing;    // Chunk's write; let go of before Out
+    std::future<bool> Writing;    // Chunk's write, while it is under way
     std::int64_t Announced = 0;
     std::int64_t Written = 0;
     bool Failed = false;
+    // The one thread that writes Chunk. Declared last: a write under way
+    // ends before what it uses goes.
+    WorkerPool Writer{1};
 };
 
 std::vector<std::uint8_t> EncodeKzm(const TRKLevel& level, const KzmExtras& extras = {});
 // False when the file cannot be written, with whatever had the name
 // untouched. Throws like Text for an unwritable name.
-bool WriteKzmFile(const std::string& path, const TRKLevel& level, const KzmExtras& extras = {});
-bool WriteBytesFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+[[nodiscard]] bool WriteKzmFile(const std::string& path, const TRKLevel& level, const KzmExtras& extras = {});
+[[nodiscard]] bool WriteBytesFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace kzm

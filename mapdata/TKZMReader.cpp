@@ -37,12 +37,17 @@ private:
 
 Ref<TRespReadKZM> TKZMReader::Read(const String& path)
 {
+    return ReadKzmWithLimits(path, KzmLimits{});
+}
+
+Ref<TRespReadKZM> ReadKzmWithLimits(const String& path, const KzmLimits& limits)
+{
     auto result = std::make_shared<TRespReadKZM>();
     auto level = std::make_shared<TRKLevel>();
     KzmOutcome outcome;
     {
         LevelBuilder builder(*level);
-        outcome = ParseKzm(path, builder, kWholeFile);
+        outcome = ParseKzm(path, builder, kWholeFile, limits);
     }
     if (outcome.Errored) {
         result->FailureText = std::move(outcome.FailureText);

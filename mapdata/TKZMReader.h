@@ -29,18 +29,24 @@ namespace kzm {
 
 class TKZMReader : public Object {
 public:
-    // The bounds every parse of a map keeps (mapdata/KzmParser.h).
+    // The bounds of every parse of a map, PhantomAllowance as Read keeps it
+    // (mapdata/KzmParser.h).
     static constexpr std::int64_t MaxFileBytes = KzmLimits::MaxFileBytes;
-    static inline std::int64_t& PhantomAllowance = KzmLimits::PhantomAllowance;
+    static constexpr std::int64_t PhantomAllowance = KzmLimits{}.PhantomAllowance;
     static constexpr std::int64_t TileCost = KzmLimits::TileCost;
     static constexpr std::int64_t TilesetCost = KzmLimits::TilesetCost;
     static constexpr std::int64_t CharacterCost = KzmLimits::CharacterCost;
 
     // The parser over one copy of the whole file, and the records built from
     // what it hands on. path is kept unchanged as the level's SourcePath.
-    static Ref<TRespReadKZM> Read(const String& path);
+    [[nodiscard]] static Ref<TRespReadKZM> Read(const String& path);
 
     TKZMReader() = delete;
 };
+
+// Read under limits of the caller's own: tests and fuzz targets lower the
+// allowance so that a map announcing many phantom records stays cheap. Read
+// is this with the default limits.
+[[nodiscard]] Ref<TRespReadKZM> ReadKzmWithLimits(const String& path, const KzmLimits& limits);
 
 }  // namespace kzm

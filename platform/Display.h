@@ -110,14 +110,14 @@ public:
     OffscreenDisplay(const OffscreenDisplay&) = delete;
     OffscreenDisplay& operator=(const OffscreenDisplay&) = delete;
 
-    bool IsOpen() const;
+    [[nodiscard]] bool IsOpen() const;
     int Width() const;
     int Height() const;
     // The back buffer as 8-bit RGBA, top row first (alpha always 255).
-    std::vector<std::uint8_t> ReadPixels() const;
+    [[nodiscard]] std::vector<std::uint8_t> ReadPixels() const;
     // Rows top to top + count - 1 the same way; empty when the rows are not
     // all within the display.
-    std::vector<std::uint8_t> ReadPixels(int top, int count) const;
+    [[nodiscard]] std::vector<std::uint8_t> ReadPixels(int top, int count) const;
     // Fills the buffer with one colour, alpha included: cleared to (0, 0, 0,
     // 0), it stays transparent wherever nothing is drawn afterwards.
     void ClearTo(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha);
@@ -127,9 +127,9 @@ public:
     // each time a partly transparent pixel lands on an opaque one: alpha 250
     // and above reads as opaque. Empty when the rows are not all within the
     // display.
-    std::vector<std::uint8_t> ReadPixelsWithAlpha(int top, int count) const;
+    [[nodiscard]] std::vector<std::uint8_t> ReadPixelsWithAlpha(int top, int count) const;
     // Saves the back buffer as an 8-bit RGB PNG; false when it cannot.
-    bool SavePng(const String& path) const;
+    [[nodiscard]] bool SavePng(const String& path) const;
 
 private:
     std::unique_ptr<DisplayContext> Context;  // null when closed

@@ -10,6 +10,7 @@
 #include "platform/Input.h"
 #include "platform/internal/Application.h"
 #include "platform/internal/DisplayContext.h"
+#include "platform/internal/WindowSetUp.h"
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include "platform/internal/WindowManagerHints.h"
 #endif
@@ -19,11 +20,7 @@ namespace kzm {
 namespace {
 
 std::unique_ptr<DisplayContext> OpenWindow;  // the open window display, if any
-bool VideoStarted = false;                   // our own hold on SDL's video subsystem
-
-// Where the window's client area goes on the desktop.
-constexpr int kWindowLeft = 32;
-constexpr int kWindowTop = 32;
+VideoHold Video;
 
 // The display cannot be made: the program has no way on without one, and
 // ending quietly with status 0 is its documented behaviour.
@@ -91,10 +88,8 @@ Ref<Object> OpenDisplay(int width, int height, int depth, int hertz, int /*flags
     }();
     (void)ExitHandlerRegistered;
 
-    SetSdlHints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!Video.Take())
         Fail("SDL_InitSubSystem(SDL_INIT_VIDEO)");
-    VideoStarted = true;
 
     const std::string title = ToUtf8(ApplicationTitle());
     std::unique_ptr<SDL_Window, WindowDeleter> window;
@@ -131,11 +126,7 @@ Ref<Object> OpenDisplay(int width, int height, int depth, int hertz, int /*flags
         scaledToDesktop = !modeFound;
     }
 
-    SDL_Renderer* renderer = SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer)
-        renderer = SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer)
-        renderer = SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* renderer = CreateWindowRenderer(window.get());
     if (!renderer)
         Fail("SDL_CreateRenderer");
     if (depth == 0) {
@@ -165,10 +156,7 @@ Ref<Object> OpenDisplay(int width, int height, int depth, int hertz, int /*flags
 void CloseDisplay()
 {
     OpenWindow.reset();
-    if (VideoStarted) {
-        VideoStarted = false;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    Video.Release();
 }
 
 }  // namespace kzm

@@ -57,17 +57,17 @@ Ref<Gadget> DesktopArea();
 // size) where a push button would not fit in it. Under a manager that does
 // not say, the manager's frame goes around the asked client area. parent is
 // not used: every window is top-level.
-Ref<Gadget> CreateTopWindow(const String& title, int x, int y, int width, int height, const Ref<Gadget>& parent,
-                            int style);
+[[nodiscard]] Ref<Gadget> CreateTopWindow(const String& title, int x, int y, int width, int height,
+                                          const Ref<Gadget>& parent, int style);
 // A static text in the parent window's client area, shown at once; none
 // when the parent is not a live window.
-Ref<Gadget> CreateTextLabel(const String& text, int x, int y, int width, int height, const Ref<Gadget>& parent,
-                            int style);
+[[nodiscard]] Ref<Gadget> CreateTextLabel(const String& text, int x, int y, int width, int height,
+                                          const Ref<Gadget>& parent, int style);
 // A push button in the parent window's client area, shown at once. Clicking
 // it, or pressing it from the keyboard, queues an action event whose source
 // is the button. None when the parent is not a live window.
-Ref<Gadget> CreatePushButton(const String& text, int x, int y, int width, int height, const Ref<Gadget>& parent,
-                             int style);
+[[nodiscard]] Ref<Gadget> CreatePushButton(const String& text, int x, int y, int width, int height,
+                                           const Ref<Gadget>& parent, int style);
 // Takes the element off the screen and frees it; an element already
 // destroyed, or none, is passed over.
 void DestroyGadget(const Ref<Gadget>& gadget);

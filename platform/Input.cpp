@@ -22,28 +22,55 @@ struct KeyPair {
 
 // Letters and digits are added by range in the lookups below.
 constexpr KeyPair kNamedKeys[] = {
-    {8, SDLK_BACKSPACE},  {9, SDLK_TAB},      {13, SDLK_RETURN}, {13, SDLK_KP_ENTER}, {16, SDLK_LSHIFT},
-    {16, SDLK_RSHIFT},    {17, SDLK_LCTRL},   {17, SDLK_RCTRL},  {18, SDLK_LALT},     {18, SDLK_RALT},
-    {27, SDLK_ESCAPE},    {32, SDLK_SPACE},   {37, SDLK_LEFT},   {38, SDLK_UP},       {39, SDLK_RIGHT},
-    {40, SDLK_DOWN},      {112, SDLK_F1},     {113, SDLK_F2},    {114, SDLK_F3},      {115, SDLK_F4},
-    {116, SDLK_F5},       {117, SDLK_F6},     {118, SDLK_F7},    {119, SDLK_F8},      {120, SDLK_F9},
-    {121, SDLK_F10},      {122, SDLK_F11},    {123, SDLK_F12},   {36, SDLK_HOME},     {107, SDLK_KP_PLUS},
-    {109, SDLK_KP_MINUS}, {187, SDLK_EQUALS}, {187, SDLK_PLUS},  {189, SDLK_MINUS},
+    {kKeyBackspace, SDLK_BACKSPACE},
+    {kKeyTab, SDLK_TAB},
+    {kKeyReturn, SDLK_RETURN},
+    {kKeyReturn, SDLK_KP_ENTER},
+    {kKeyShift, SDLK_LSHIFT},
+    {kKeyShift, SDLK_RSHIFT},
+    {kKeyControl, SDLK_LCTRL},
+    {kKeyControl, SDLK_RCTRL},
+    {kKeyAlt, SDLK_LALT},
+    {kKeyAlt, SDLK_RALT},
+    {kKeyEscape, SDLK_ESCAPE},
+    {kKeySpace, SDLK_SPACE},
+    {kKeyLeft, SDLK_LEFT},
+    {kKeyUp, SDLK_UP},
+    {kKeyRight, SDLK_RIGHT},
+    {kKeyDown, SDLK_DOWN},
+    {kKeyF1, SDLK_F1},
+    {kKeyF2, SDLK_F2},
+    {kKeyF3, SDLK_F3},
+    {kKeyF4, SDLK_F4},
+    {kKeyF5, SDLK_F5},
+    {kKeyF6, SDLK_F6},
+    {kKeyF7, SDLK_F7},
+    {kKeyF8, SDLK_F8},
+    {kKeyF9, SDLK_F9},
+    {kKeyF10, SDLK_F10},
+    {kKeyF11, SDLK_F11},
+    {kKeyF12, SDLK_F12},
+    {kKeyHome, SDLK_HOME},
+    {kKeyPadPlus, SDLK_KP_PLUS},
+    {kKeyPadMinus, SDLK_KP_MINUS},
+    {kKeyPlus, SDLK_EQUALS},
+    {kKeyPlus, SDLK_PLUS},
+    {kKeyMinus, SDLK_MINUS},
 };
 
 // The keypad's arrows. SDL names the keys by their digits whatever NumLock
-// says; with NumLock off they are the arrows (37 to 40), with it on the
-// keypad's digits 4, 8, 6 and 2 (100, 104, 102, 98).
+// says; with NumLock off they are the arrows, with it on the keypad's digits
+// 4, 8, 6 and 2.
 struct KeypadArrow {
     SDL_Keycode Sdl;
     int Arrow;
     int Digit;
 };
 constexpr KeypadArrow kKeypadArrows[] = {
-    {SDLK_KP_4, 37, 100},
-    {SDLK_KP_8, 38, 104},
-    {SDLK_KP_6, 39, 102},
-    {SDLK_KP_2, 40, 98},
+    {SDLK_KP_4, kKeyLeft, kKeyPad4},
+    {SDLK_KP_8, kKeyUp, kKeyPad8},
+    {SDLK_KP_6, kKeyRight, kKeyPad6},
+    {SDLK_KP_2, kKeyDown, kKeyPad2},
 };
 
 // A key is down from its key-down message to its key-up message. Pressed:
@@ -191,9 +218,9 @@ int VirtualKeyFromSdl(int sdlKey, bool numLock)
         if (keypad.Sdl == sdlKey)
             return numLock ? keypad.Digit : keypad.Arrow;
     if (sdlKey >= SDLK_a && sdlKey <= SDLK_z)
-        return 'A' + (sdlKey - SDLK_a);
+        return LetterKey('A') + (sdlKey - SDLK_a);
     if (sdlKey >= SDLK_0 && sdlKey <= SDLK_9)
-        return '0' + (sdlKey - SDLK_0);
+        return DigitKey(sdlKey - SDLK_0);
     for (const KeyPair& pair : kNamedKeys)
         if (pair.Sdl == sdlKey)
             return pair.Code;
@@ -202,10 +229,10 @@ int VirtualKeyFromSdl(int sdlKey, bool numLock)
 
 int SdlKeyFromVirtual(int code)
 {
-    if (code >= 'A' && code <= 'Z')
-        return SDLK_a + (code - 'A');
-    if (code >= '0' && code <= '9')
-        return SDLK_0 + (code - '0');
+    if (code >= LetterKey('A') && code <= LetterKey('Z'))
+        return SDLK_a + (code - LetterKey('A'));
+    if (code >= DigitKey(0) && code <= DigitKey(9))
+        return SDLK_0 + (code - DigitKey(0));
     for (const KeyPair& pair : kNamedKeys)
         if (pair.Code == code)
             return pair.Sdl;

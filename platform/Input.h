@@ -1,12 +1,8 @@
 // Keyboard and joystick input, read the way the program asks for it.
 //
-// Keys are named by their Windows virtual-key codes: 8 Backspace, 9 Tab,
-// 13 Return, 16 Shift, 17 Control, 18 Alt, 27 Escape, 32 Space, 37 Left,
-// 38 Up, 39 Right, 40 Down (the keypad's 4, 8, 6 and 2 too while NumLock is
-// off; while it is on they are 100, 104, 102 and 98), 36 Home, 48-57 the
-// digits, 65-90 the letters, 107 and 109 the keypad's + and -, 112-123 F1 to
-// F12, 187 the = (+) key, 189 the - key. Any other code, negative ones
-// included, is a key that is never down and never hit.
+// Keys are named by their Windows virtual-key codes (platform/Keys.h). Any
+// other code, negative ones included, is a key that is never down and never
+// hit.
 //
 // The key tables are fed only by the window system's messages, which
 // PollSystemEvents hands over; both key queries poll first. A key is down
@@ -20,14 +16,9 @@
 // the focus arrived is, however late the program looks.
 #pragma once
 
-namespace kzm {
+#include "platform/Keys.h"
 
-// The keys the program asks for.
-constexpr int kKeyEscape = 27;
-constexpr int kKeyLeft = 37;
-constexpr int kKeyUp = 38;
-constexpr int kKeyRight = 39;
-constexpr int kKeyDown = 40;
+namespace kzm {
 
 // How often the key went from up to down since the previous query of that
 // key; the query resets the count to 0. The keyboard's auto-repeat does not

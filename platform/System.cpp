@@ -90,7 +90,9 @@ void StartPlatform()
     if (!folder.empty() && chdir(ToUtf8(folder).c_str()) != 0)
         std::fprintf(stderr, "cannot enter %s\n", ToUtf8(folder).c_str());
     std::set_terminate(LastResort);
-    detail::StartInput();
+    // Where SDL refuses input, the event pump finds it refused too: every key
+    // stays up and the joystick centred, and the program runs on without them.
+    static_cast<void>(detail::StartInput());
 }
 
 void EndProgram()

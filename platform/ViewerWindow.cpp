@@ -8,20 +8,16 @@
 
 #include "platform/Display.h"
 #include "platform/Input.h"
-#include "platform/internal/Application.h"
 #include "platform/internal/DisplayContext.h"
 #include "platform/internal/ViewerEvents.h"
+#include "platform/internal/WindowSetUp.h"
 
 namespace kzm {
 
 namespace {
 
-// Where the window's client area goes on the desktop, as the display's.
-constexpr int kWindowLeft = 32;
-constexpr int kWindowTop = 32;
-
 std::unique_ptr<DisplayContext> Viewer;  // the open viewer window, if any
-bool VideoStarted = false;               // our own hold on SDL's video subsystem
+VideoHold Video;
 
 // The pointer, fed by the event pump.
 int X = -1;
@@ -32,10 +28,7 @@ int Wheel = 0;
 void CloseViewerWindow()
 {
     Viewer.reset();
-    if (VideoStarted) {
-        VideoStarted = false;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    Video.Release();
 }
 
 bool IsViewerWindow(Uint32 windowId)
@@ -55,12 +48,10 @@ bool OpenViewerWindow(int width, int height, std::string& error)
     }();
     (void)ExitHandlerRegistered;
 
-    SetSdlHints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!Video.Take()) {
         error = SDL_GetError();
         return false;
     }
-    VideoStarted = true;
     SDL_Window* window =
         SDL_CreateWindow("", kWindowLeft, kWindowTop, width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window) {
@@ -68,11 +59,7 @@ bool OpenViewerWindow(int width, int height, std::string& error)
         CloseViewerWindow();
         return false;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* renderer = CreateWindowRenderer(window);
     if (!renderer) {
         error = SDL_GetError();
         SDL_DestroyWindow(window);

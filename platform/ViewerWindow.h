@@ -18,7 +18,7 @@ namespace kzm {
 // closing any display already open, with vertical sync and the drawing state
 // at its defaults. False, with SDL's reason in error, when it cannot be made;
 // nothing is open then.
-bool OpenViewerWindow(int width, int height, std::string& error);
+[[nodiscard]] bool OpenViewerWindow(int width, int height, std::string& error);
 // The client area's size now, following the user's resizing; 0 x 0 with no
 // viewer window open.
 int ViewerWidth();

@@ -1,7 +1,5 @@
 #include "render/ScrollOffsets.h"
 
-#include "render/TestBedView.h"
-
 namespace kzm {
 
 std::int32_t ScrollX = kStartScrollX;

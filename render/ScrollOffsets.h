@@ -8,7 +8,12 @@
 
 namespace kzm {
 
-// Both start at the test bed's start scroll (render/TestBedView.h).
+// Where both start: the map's point (300, 500) at the view's left-top
+// corner. The offsets are the world map's, so their start is too; the test
+// bed and the tools that draw as it does start from here.
+inline constexpr std::int32_t kStartScrollX = -300;
+inline constexpr std::int32_t kStartScrollY = -500;
+
 extern std::int32_t ScrollX;
 extern std::int32_t ScrollY;
 

@@ -4,8 +4,8 @@
 
 #include "core/Print.h"
 #include "mapdata/TKZMReader.h"
+#include "render/EngineSetUp.h"
 #include "render/ScrollOffsets.h"
-#include "render/TestBedView.h"
 
 namespace kzm {
 

@@ -754,171 +754,76 @@ void Fish(Canvas& c)
         c.Set(10 + i * 2, 22 + (i % 2), kWaterLight);
 }
 
+// How each frame that fills one cell is painted. The houses' and the
+// tower's frames are pieces of larger pictures, placed by DrawSampleTileset.
+struct FramePainter {
+    int Frame;
+    void (*Paint)(Canvas& c);
+};
+
+constexpr FramePainter kFramePainters[] = {
+    {FrameGrass0, [](Canvas& c) { Grass(c, 0); }},
+    {FrameGrass1, [](Canvas& c) { Grass(c, 1); }},
+    {FrameGrass2, [](Canvas& c) { Grass(c, 2); }},
+    {FrameForestFloor, ForestFloor},
+    {FrameSand, Sand},
+    {FrameWater0, [](Canvas& c) { Water(c, 0); }},
+    {FrameWater1, [](Canvas& c) { Water(c, 1); }},
+    {FramePath, Path},
+    {FrameBankN, [](Canvas& c) { Shore(c, ShoreShape::North, false); }},
+    {FrameBankW, [](Canvas& c) { Shore(c, ShoreShape::West, false); }},
+    {FrameBankOuter, [](Canvas& c) { Shore(c, ShoreShape::Outer, false); }},
+    {FrameBankInner, [](Canvas& c) { Shore(c, ShoreShape::Inner, false); }},
+    {FrameBeachN, [](Canvas& c) { Shore(c, ShoreShape::North, true); }},
+    {FrameBeachW, [](Canvas& c) { Shore(c, ShoreShape::West, true); }},
+    {FrameBeachOuter, [](Canvas& c) { Shore(c, ShoreShape::Outer, true); }},
+    {FrameBeachInner, [](Canvas& c) { Shore(c, ShoreShape::Inner, true); }},
+    {FramePlaza, Plaza},
+    {FrameField, Field},
+    {FramePlanks, Planks},
+    {FrameMeadow, Meadow},
+    {FrameRedFlowers, [](Canvas& c) { Flowers(c, kRed, 300); }},
+    {FrameYellowFlowers, [](Canvas& c) { Flowers(c, kYellow, 310); }},
+    {FrameRock, Rock},
+    {FrameBush, Bush},
+    {FrameMushrooms, Mushrooms},
+    {FrameLilyPad, LilyPad},
+    {FrameReeds, Reeds},
+    {FrameFence, Fence},
+    {FrameTallGrass, TallGrass},
+    {FramePebbles, Pebbles},
+    {FrameStump, Stump},
+    {FrameShell, Shell},
+    {FrameWell, Well},
+    {FrameBarrels, Barrels},
+    {FrameSignPost, SignPost},
+    {FrameLamp, Lamp},
+    {FrameBoat, Boat},
+    {FrameHaystack, Haystack},
+    {FrameBench, Bench},
+    {FrameCrops, Crops},
+    {FrameOak, Oak},
+    {FramePine, Pine},
+    {FrameBlossom, Blossom},
+    {FrameBirch, Birch},
+    {FrameRuin, Ruin},
+    {FrameCampfire, Campfire},
+    {FrameDuck, Duck},
+    {FrameCart, Cart},
+    {FrameRipple, Ripple},
+    {FrameCrate, Crate},
+    {FrameFlowerPot, FlowerPot},
+    {FrameSignArrow, SignArrow},
+    {FrameFish, Fish},
+};
+
 void DrawFrame(Canvas& c, int frame)
 {
-    switch (frame) {
-    case FrameGrass0:
-        Grass(c, 0);
-        break;
-    case FrameGrass1:
-        Grass(c, 1);
-        break;
-    case FrameGrass2:
-        Grass(c, 2);
-        break;
-    case FrameForestFloor:
-        ForestFloor(c);
-        break;
-    case FrameSand:
-        Sand(c);
-        break;
-    case FrameWater0:
-        Water(c, 0);
-        break;
-    case FrameWater1:
-        Water(c, 1);
-        break;
-    case FramePath:
-        Path(c);
-        break;
-    case FrameBankN:
-        Shore(c, ShoreShape::North, false);
-        break;
-    case FrameBankW:
-        Shore(c, ShoreShape::West, false);
-        break;
-    case FrameBankOuter:
-        Shore(c, ShoreShape::Outer, false);
-        break;
-    case FrameBankInner:
-        Shore(c, ShoreShape::Inner, false);
-        break;
-    case FrameBeachN:
-        Shore(c, ShoreShape::North, true);
-        break;
-    case FrameBeachW:
-        Shore(c, ShoreShape::West, true);
-        break;
-    case FrameBeachOuter:
-        Shore(c, ShoreShape::Outer, true);
-        break;
-    case FrameBeachInner:
-        Shore(c, ShoreShape::Inner, true);
-        break;
-    case FramePlaza:
-        Plaza(c);
-        break;
-    case FrameField:
-        Field(c);
-        break;
-    case FramePlanks:
-        Planks(c);
-        break;
-    case FrameMeadow:
-        Meadow(c);
-        break;
-    case FrameRedFlowers:
-        Flowers(c, kRed, 300);
-        break;
-    case FrameYellowFlowers:
-        Flowers(c, kYellow, 310);
-        break;
-    case FrameRock:
-        Rock(c);
-        break;
-    case FrameBush:
-        Bush(c);
-        break;
-    case FrameMushrooms:
-        Mushrooms(c);
-        break;
-    case FrameLilyPad:
-        LilyPad(c);
-        break;
-    case FrameReeds:
-        Reeds(c);
-        break;
-    case FrameFence:
-        Fence(c);
-        break;
-    case FrameTallGrass:
-        TallGrass(c);
-        break;
-    case FramePebbles:
-        Pebbles(c);
-        break;
-    case FrameStump:
-        Stump(c);
-        break;
-    case FrameShell:
-        Shell(c);
-        break;
-    case FrameWell:
-        Well(c);
-        break;
-    case FrameBarrels:
-        Barrels(c);
-        break;
-    case FrameSignPost:
-        SignPost(c);
-        break;
-    case FrameLamp:
-        Lamp(c);
-        break;
-    case FrameBoat:
-        Boat(c);
-        break;
-    case FrameHaystack:
-        Haystack(c);
-        break;
-    case FrameBench:
-        Bench(c);
-        break;
-    case FrameCrops:
-        Crops(c);
-        break;
-    case FrameOak:
-        Oak(c);
-        break;
-    case FramePine:
-        Pine(c);
-        break;
-    case FrameBlossom:
-        Blossom(c);
-        break;
-    case FrameBirch:
-        Birch(c);
-        break;
-    case FrameRuin:
-        Ruin(c);
-        break;
-    case FrameCampfire:
-        Campfire(c);
-        break;
-    case FrameDuck:
-        Duck(c);
-        break;
-    case FrameCart:
-        Cart(c);
-        break;
-    case FrameRipple:
-        Ripple(c);
-        break;
-    case FrameCrate:
-        Crate(c);
-        break;
-    case FrameFlowerPot:
-        FlowerPot(c);
-        break;
-    case FrameSignArrow:
-        SignArrow(c);
-        break;
-    case FrameFish:
-        Fish(c);
-        break;
-    default:
-        break;  // the pieces of larger pictures are placed separately
-    }
+    for (const FramePainter& painter : kFramePainters)
+        if (painter.Frame == frame) {
+            painter.Paint(c);
+            return;
+        }
 }
 
 void PlaceFrame(Canvas& tileset, const Canvas& picture, int sx, int sy, int frame)

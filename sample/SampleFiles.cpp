@@ -6,6 +6,7 @@
 #include "mapdata/KzmWriter.h"
 #include "sample/SampleArt.h"
 #include "sample/SampleWorld.h"
+#include "testbed/TestBedFiles.h"
 
 namespace kzm::tool {
 
@@ -19,14 +20,14 @@ bool WriteSampleFiles(const std::filesystem::path& folder, std::ostream& out, st
     }
 
     const Ref<TRKLevel> level = BuildSampleWorld();
-    const std::filesystem::path map = folder / "NewWorld.kzm";
+    const std::filesystem::path map = folder / kTestBedMapFile;
     if (!WriteKzmFile(map.string(), *level)) {
         err << prefix << "cannot write " << map.string() << '\n';
         return false;
     }
 
     const Canvas tileset = DrawSampleTileset();
-    const std::filesystem::path image = folder / "resource0.png";
+    const std::filesystem::path image = folder / kTestBedImageFile;
     // RGB, no alpha channel: black is the transparent colour.
     if (!SavePng(FromUtf8(image.string()), tileset.Width(), tileset.Height(), tileset.Rgba(), false)) {
         err << prefix << "cannot write " << image.string() << '\n';

@@ -7,6 +7,7 @@
 
 #include "sample/Canvas.h"
 #include "sample/SampleArt.h"
+#include "testbed/TestBedFiles.h"
 
 namespace kzm::tool {
 
@@ -600,8 +601,8 @@ private:
         d.SetLayerCount(kSampleLayers);
 
         auto tileset = std::make_shared<TRKTileset>();
-        tileset->Id = 0;
-        tileset->SetImagePath(u"resource0.png");
+        tileset->Id = kTestBedTilesetId;
+        tileset->SetImagePath(FromUtf8(kTestBedImageFile));
         tileset->SetFrameWidth(S);
         tileset->SetFrameHeight(S);
         level->AddTileset(tileset);

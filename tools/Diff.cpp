@@ -78,9 +78,7 @@ DiffSide::DiffSide(const std::string& path)
     Streamed.emplace(path, [this](const TRKTile& tile) { Surveyed.Add(tile); });
     if (Streamed->Errored())
         throw std::runtime_error("cannot read " + path + ": " + ToUtf8(Streamed->Outcome().FailureText));
-    // As the test bed's world map attaches its picture to tileset 0.
-    if (const std::optional<ImageOption> image = ImageBesideMap(path, {}))
-        AttachImages(Streamed->Level(), {*image});
+    AttachImageBesideMap(Streamed->Level(), path, {});
 }
 
 void DiffSide::Import(const std::string& path)

@@ -19,16 +19,17 @@ int Dump(const std::string& path, const std::vector<ImageOption>& images)
     const StreamedMap map(path);
     ReportFailure("kzm dump", path, map.Outcome());
     const KzmOutcome& outcome = map.Outcome();
+    // The level as the reader builds it, with the images attached: an image
+    // asked for that is not there fails the command before any output.
+    if (!outcome.Errored && ReportFailedImages("kzm dump", AttachImages(map.Level(), images)))
+        return 1;
     ReadResultJson out(stdout);
     out.Start(outcome.Errored, outcome.HeaderFound, outcome.VersionMatched, outcome.Version);
     bool walked = true;
     if (outcome.Errored) {
         out.NoLevel();
     } else {
-        // The level as the reader builds it, with the images attached.
-        TRKLevel& level = map.Level();
-        AttachImages(level, images);
-        out.LevelHead(level);
+        out.LevelHead(map.Level());
         walked = map.Walk([&out](const TRKTile& tile) { out.Tile(tile); });
         out.LevelEnd();
     }

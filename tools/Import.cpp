@@ -15,6 +15,7 @@
 #include "interop/TiledMap.h"
 #include "mapdata/KzmWriter.h"
 #include "platform/System.h"
+#include "testbed/TestBedFiles.h"
 #include "tools/Command.h"
 #include "tools/Options.h"
 #include "tools/Progress.h"
@@ -61,7 +62,7 @@ int Import(const ImportCommandOptions& options)
         std::cerr << "kzm import: cannot create " << folder.string() << ": " << error.message() << '\n';
         return 1;
     }
-    const std::filesystem::path map = folder / "NewWorld.kzm";
+    const std::filesystem::path map = folder / kTestBedMapFile;
     const std::filesystem::path atlas = folder / interop::kAtlasFileName;
     // A large map goes to disk as it is written, not all at once when its
     // file replaces the one an earlier import wrote.

@@ -230,10 +230,7 @@ int Info(const InfoOptions& options)
         ReportFailure("kzm info", options.Map, map.Outcome());
         return 1;
     }
-    for (const ImageOption& image : failed)
-        std::cerr << "kzm info: no image from " << image.Path << " for tileset " << image.Id
-                  << " (no tileset with that Id, or the file cannot be loaded and cut into frames)\n";
-    if (!failed.empty())
+    if (ReportFailedImages("kzm info", failed))
         return 1;
     const MapReport info = check->Finish();
     if (options.AsJson)

@@ -20,7 +20,7 @@ namespace kzm::tool {
 // passed over). Floats are the shortest decimal that reads back to the same
 // single-precision value; NaN and the infinities are the strings "nan",
 // "inf" and "-inf". False when writing to out failed.
-bool WriteReadResultJson(std::FILE* out, TRespReadKZM& result);
+[[nodiscard]] bool WriteReadResultJson(std::FILE* out, TRespReadKZM& result);
 
 class JsonOut;
 
@@ -40,7 +40,7 @@ public:
     void Tile(const TRKTile& tile);
     void LevelEnd();
     // False when writing to out failed.
-    bool Finish();
+    [[nodiscard]] bool Finish();
 
 private:
     std::unique_ptr<JsonOut> Out;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "mapdata/TRKTileset.h"
+#include "testbed/TestBedFiles.h"
 
 namespace kzm::tool {
 
@@ -82,16 +83,16 @@ void AddQuietFlag(CLI::App& command, bool& quiet)
 std::optional<ImageOption> ImageBesideMap(const std::string& map, const std::vector<ImageOption>& images)
 {
     for (const ImageOption& image : images)
-        if (image.Id == 0)
+        if (image.Id == kTestBedTilesetId)
             return std::nullopt;
     std::filesystem::path folder = std::filesystem::path(map).parent_path();
     if (folder.empty())
         folder = ".";
-    const std::filesystem::path picture = folder / "resource0.png";
+    const std::filesystem::path picture = folder / kTestBedImageFile;
     std::error_code error;
     if (!std::filesystem::is_regular_file(picture, error))
         return std::nullopt;
-    return ImageOption{0, picture.string()};
+    return ImageOption{kTestBedTilesetId, picture.string()};
 }
 
 void ReportFailure(const std::string& command, const std::string& map, TRespReadKZM& result)
@@ -117,6 +118,25 @@ std::vector<ImageOption> AttachImages(TRKLevel& level, const std::vector<ImageOp
             failed.push_back(image);
     }
     return failed;
+}
+
+std::string NoImageText(const ImageOption& image)
+{
+    return "no image from " + image.Path + " for tileset " + std::to_string(image.Id) +
+           " (no tileset with that Id, or the file cannot be loaded and cut into frames)";
+}
+
+bool ReportFailedImages(const std::string& command, const std::vector<ImageOption>& failed)
+{
+    for (const ImageOption& image : failed)
+        std::cerr << command << ": " << NoImageText(image) << '\n';
+    return !failed.empty();
+}
+
+void AttachImageBesideMap(TRKLevel& level, const std::string& map, const std::vector<ImageOption>& images)
+{
+    if (const std::optional<ImageOption> image = ImageBesideMap(map, images))
+        static_cast<void>(AttachImages(level, {*image}));
 }
 
 }  // namespace kzm::tool

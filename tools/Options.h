@@ -1,5 +1,5 @@
 // What the subcommands share: option parsing, attaching tileset images, and
-// reporting a failed read.
+// reporting a failed read or a failed image.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +31,11 @@ void AddImageOption(CLI::App& command, std::vector<ImageOption>& images);
 // -q, --quiet: no progress line on a terminal, for the commands of long work.
 void AddQuietFlag(CLI::App& command, bool& quiet);
 
-// The picture the test bed would give tileset 0 with this map: the test bed
-// attaches "resource0.png" from its own folder, where the map lies, so a tool
-// takes the one in the map's folder. None when that file does not exist, or
-// when images (the --image options) already name tileset 0.
+// The picture the test bed would give its tileset with this map: the test
+// bed attaches its picture (testbed/TestBedFiles.h) from its own folder,
+// where the map lies, so a tool takes the one in the map's folder. None when
+// that file does not exist, or when images (the --image options) already
+// name that tileset.
 std::optional<ImageOption> ImageBesideMap(const std::string& map, const std::vector<ImageOption>& images);
 
 // Exactly count integers separated by commas, nothing else; a usage error
@@ -50,6 +51,18 @@ void AddIntegersOption(CLI::App& command, const std::string& name, std::vector<s
 // Gives each image to SetImage of the first tileset with that Id, as the
 // world map's SetTilesetPath does. Returns the ones that left no image on a
 // tileset: no tileset has the Id, or the file could not be loaded or cut.
-std::vector<ImageOption> AttachImages(TRKLevel& level, const std::vector<ImageOption>& images);
+[[nodiscard]] std::vector<ImageOption> AttachImages(TRKLevel& level, const std::vector<ImageOption>& images);
+
+// Why the image is not on a tileset, as every command says it.
+std::string NoImageText(const ImageOption& image);
+
+// Says on standard error, behind "<command>: ", why each failed image is not
+// on a tileset. True when there was any: the command then fails.
+[[nodiscard]] bool ReportFailedImages(const std::string& command, const std::vector<ImageOption>& failed);
+
+// The picture beside the map (ImageBesideMap) attached as the test bed
+// attaches it: quietly, a picture that cannot be attached leaving the
+// tileset without one.
+void AttachImageBesideMap(TRKLevel& level, const std::string& map, const std::vector<ImageOption>& images);
 
 }  // namespace kzm::tool

@@ -2,7 +2,7 @@
 //            [--view LEFT,TOP,RIGHT,BOTTOM] [--size WIDTH,HEIGHT]
 //
 // Draws one frame the way the test bed draws its first one, with the test
-// bed's own world map and frame (render/TestBedView.h), into an offscreen
+// bed's own world map and frame (testbed/TestBedView.h), into an offscreen
 // display, and saves it as an RGB PNG of the display's size.
 //
 // kzm render MAP -o OUT.png --whole [--scale S | --tilesize N | --size N]
@@ -20,8 +20,8 @@
 #include "platform/Display.h"
 #include "render/ScrollOffsets.h"
 #include "render/TWorldMap.h"
-#include "render/TestBedView.h"
 #include "render/WholeMapPicture.h"
+#include "testbed/TestBedView.h"
 #include "tools/Command.h"
 #include "tools/Options.h"
 #include "tools/PictureWords.h"
@@ -94,15 +94,6 @@ void SettleOptions(RenderOptions& options, const CLI::App& command)
     }
 }
 
-// Failures the image options make, said on standard error; true when any.
-bool ReportImages(const std::vector<ImageOption>& failed)
-{
-    for (const ImageOption& image : failed)
-        std::cerr << "kzm render: no image from " << image.Path << " for tileset " << image.Id
-                  << " (no tileset with that Id, or the file cannot be loaded and cut into frames)\n";
-    return !failed.empty();
-}
-
 // The whole map, streamed from its file: the tiles are walked once as the
 // map is read, which plans the picture (once more when it fits the tiles),
 // and once for each band and drawn layer, never held. Exit
@@ -120,12 +111,9 @@ int RenderWhole(const RenderOptions& options)
         return 1;
     }
     TRKLevel& level = map.Level();
-    if (ReportImages(AttachImages(level, options.Images)))
+    if (ReportFailedImages("kzm render", AttachImages(level, options.Images)))
         return 1;
-    // As the test bed's world map attaches its picture to tileset 0.
-    if (const std::optional<ImageOption> image = ImageBesideMap(options.Map, options.Images))
-        if (const Ref<TRKTileset> tileset = FindTileset(*level.Tilesets, image->Id))
-            tileset->SetImage(FromUtf8(image->Path));
+    AttachImageBesideMap(level, options.Map, options.Images);
     const WholeMapPicture picture(
         level, options.Picture, [&map](const TileVisit& visit) { return map.Walk(visit); }, &survey);
     if (const PictureProblem& problem = picture.Problem()) {
@@ -166,10 +154,10 @@ int Render(const RenderOptions& options)
     }
     // An image asked for by name that does not show would make a picture
     // that looks right and is not: refuse it.
-    if (ReportImages(AttachImages(*world.ReadResult->GetLevel(), options.Images)))
+    TRKLevel& level = *world.ReadResult->GetLevel();
+    if (ReportFailedImages("kzm render", AttachImages(level, options.Images)))
         return 1;
-    if (const std::optional<ImageOption> image = ImageBesideMap(options.Map, options.Images))
-        world.SetTilesetPath(image->Id, FromUtf8(image->Path));
+    AttachImageBesideMap(level, options.Map, options.Images);
 
     OffscreenDisplay display(options.Size[0], options.Size[1]);
     if (!display.IsOpen()) {

@@ -35,7 +35,7 @@ public:
     // Walks every tile of the file again, in file order, without printing.
     // False when this parse does not end as the first one did (the file has
     // changed since).
-    bool Walk(const TileVisit& visit) const;
+    [[nodiscard]] bool Walk(const TileVisit& visit) const;
 
 private:
     std::string MapPath;

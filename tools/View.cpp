@@ -22,10 +22,13 @@
 #include "mapdata/TKZMReader.h"
 #include "platform/Display.h"
 #include "platform/Input.h"
+#include "platform/Keys.h"
 #include "platform/System.h"
 #include "platform/ViewerWindow.h"
+#include "render/Camera.h"
+#include "render/EngineSetUp.h"
 #include "render/TMapEngine.h"
-#include "render/TestBedView.h"
+#include "testbed/TestBedView.h"
 #include "tools/Command.h"
 #include "tools/Options.h"
 
@@ -43,19 +46,15 @@ const double kZoomStep = std::sqrt(2.0);
 // makes it this many times faster.
 constexpr double kScrollStep = 6.0;
 constexpr double kFastScroll = 4.0;
-constexpr int kKeyShift = 16;
-constexpr int kKeyHome = 36;
-constexpr int kKeyPlus = 187;
-constexpr int kKeyMinus = 189;
-constexpr int kKeyPadPlus = 107;
-constexpr int kKeyPadMinus = 109;
+// Keys 1 to 9 hide or show layers 0 to 8.
+constexpr int kLayerKeys = 9;
 // How often the files are looked at for changes.
 constexpr auto kWatchInterval = std::chrono::milliseconds(500);
 
 struct ViewOptions {
     std::string Map;
     std::vector<ImageOption> Images;
-    std::vector<std::int32_t> Size{800, 600};
+    std::vector<std::int32_t> Size{kTestBedWidth, kTestBedHeight};
 };
 
 // A file and when it was last changed (none while it is missing).
@@ -81,8 +80,8 @@ struct LoadedMap {
     std::vector<WatchedFile> Files;
 };
 
-// The --image options, and resource0.png beside the map for tileset 0 as
-// the test bed would attach it.
+// The --image options, and the test bed's picture beside the map, which the
+// viewer needs to attach as much as the others.
 std::vector<ImageOption> ImagesToAttach(const ViewOptions& options)
 {
     std::vector<ImageOption> images = options.Images;
@@ -108,10 +107,8 @@ std::optional<LoadedMap> Load(const ViewOptions& options, std::string& error)
         return std::nullopt;
     }
     map.Level = map.Result->GetLevel();
-    const std::vector<ImageOption> failed = AttachImages(*map.Level, images);
-    if (!failed.empty()) {
-        error = "no image from " + failed.front().Path + " for tileset " + std::to_string(failed.front().Id) +
-                " (no tileset with that Id, or the file cannot be loaded and cut into frames)";
+    if (const std::vector<ImageOption> failed = AttachImages(*map.Level, images); !failed.empty()) {
+        error = NoImageText(failed.front());
         return std::nullopt;
     }
     const std::int32_t layerCount = map.Level->Dimensions->LayerCount;
@@ -127,92 +124,182 @@ bool FilesChanged(const LoadedMap& map)
                        [](const WatchedFile& file) { return ChangeTime(file.Path) != file.Changed; });
 }
 
-// What the window shows: the map point at its top-left corner and the zoom.
-struct Camera {
-    double OriginX = 0.0;  // map pixels
-    double OriginY = 0.0;
-    double Zoom = 1.0;
+// Zooms keeping the map point under the screen point (x, y) in place.
+void ZoomAbout(Camera& camera, double zoom, double x, double y)
+{
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    camera.OriginX += x / camera.Zoom - x / zoom;
+    camera.OriginY += y / camera.Zoom - y / zoom;
+    camera.Zoom = zoom;
+}
 
-    // Zooms keeping the map point under the screen point (x, y) in place.
-    void ZoomAbout(double zoom, double x, double y)
-    {
-        zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
-        OriginX += x / Zoom - x / zoom;
-        OriginY += y / Zoom - y / zoom;
-        Zoom = zoom;
+// The whole grid (or, on a map without one, every tile) in the window,
+// centred.
+void Fit(Camera& camera, TRKLevel& level, int width, int height)
+{
+    const TRKMapDimensions& d = *level.Dimensions;
+    double right = static_cast<double>(d.Columns) * d.TileWidth;
+    double bottom = static_cast<double>(d.Rows) * d.TileHeight;
+    double left = 0.0;
+    double top = 0.0;
+    if (!(right > 0 && bottom > 0)) {
+        left = top = std::numeric_limits<double>::infinity();
+        right = bottom = -left;
+        for (const Ref<Object>& entry : level.Tiles->Entries())
+            if (const auto* tile = As<TRKTile>(entry)) {
+                left = std::min<double>(left, tile->X);
+                top = std::min<double>(top, tile->Y);
+                right = std::max<double>(right, static_cast<double>(tile->X) + tile->Width);
+                bottom = std::max<double>(bottom, static_cast<double>(tile->Y) + tile->Height);
+            }
+        if (!(right > left && bottom > top))
+            return;
     }
+    camera.Zoom = std::clamp(std::min(width / (right - left), height / (bottom - top)), kMinZoom, kMaxZoom);
+    camera.OriginX = (left + right) / 2 - width / (2 * camera.Zoom);
+    camera.OriginY = (top + bottom) / 2 - height / (2 * camera.Zoom);
+}
 
-    // The whole grid (or, on a map without one, every tile) in the window,
-    // centred.
-    void Fit(TRKLevel& level, int width, int height)
-    {
-        const TRKMapDimensions& d = *level.Dimensions;
-        double right = static_cast<double>(d.Columns) * d.TileWidth;
-        double bottom = static_cast<double>(d.Rows) * d.TileHeight;
-        double left = 0.0;
-        double top = 0.0;
-        if (!(right > 0 && bottom > 0)) {
-            left = top = std::numeric_limits<double>::infinity();
-            right = bottom = -left;
-            for (const Ref<Object>& entry : level.Tiles->Entries())
-                if (const auto* tile = As<TRKTile>(entry)) {
-                    left = std::min<double>(left, tile->X);
-                    top = std::min<double>(top, tile->Y);
-                    right = std::max<double>(right, static_cast<double>(tile->X) + tile->Width);
-                    bottom = std::max<double>(bottom, static_cast<double>(tile->Y) + tile->Height);
-                }
-            if (!(right > left && bottom > top))
-                return;
-        }
-        Zoom = std::clamp(std::min(width / (right - left), height / (bottom - top)), kMinZoom, kMaxZoom);
-        OriginX = (left + right) / 2 - width / (2 * Zoom);
-        OriginY = (top + bottom) / 2 - height / (2 * Zoom);
-    }
+// What the viewer keeps from one frame to the next, besides the map.
+struct Viewer {
+    Camera View;
+    std::set<std::int32_t> Hidden;
+    std::string ReloadError;  // the last reload's failure, until one succeeds
+    // The pointer in the frame before while the button was held; -1 when it
+    // was not.
+    int LastX = -1;
+    int LastY = -1;
+    int Fps = 0;
+    int Frames = 0;  // drawn since SecondStart
+    Clock::time_point SecondStart = Clock::now();
+    Clock::time_point LastWatch = SecondStart;
+    std::string ShownTitle;
 };
 
-std::int32_t ToInt32(double value)
+bool EndAsked()
 {
-    return static_cast<std::int32_t>(
-        std::clamp<double>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return KeyWasHit(kKeyEscape) != 0 || KeyWasHit(LetterKey('Q')) != 0 || TerminateRequested();
 }
 
-// Draws the map as the camera sees it: the engine's viewport is the visible
-// part of the map, and its scroll takes the viewport's offset back out, so
-// that tiles land at their own positions and the display's view places them.
-void DrawMap(TMapEngine& engine, const LoadedMap& map, const Camera& camera, const std::set<std::int32_t>& hidden,
-             int width, int height)
+// Arrow keys scroll, dragging pans, and the wheel, + and -, 0, Home and F
+// zoom, about the pointer or, while the pointer is elsewhere, about the
+// window's middle.
+void MoveView(Viewer& viewer, TRKLevel& level, int width, int height)
 {
-    const std::int32_t left = ToInt32(std::floor(camera.OriginX));
-    const std::int32_t top = ToInt32(std::floor(camera.OriginY));
-    engine.SetViewport(left, top, ToInt32(std::ceil(camera.OriginX + width / camera.Zoom)),
-                       ToInt32(std::ceil(camera.OriginY + height / camera.Zoom)));
-    engine.SetScrollX(static_cast<std::int32_t>(-static_cast<std::int64_t>(left)));
-    engine.SetScrollY(static_cast<std::int32_t>(-static_cast<std::int64_t>(top)));
-    SetDisplayView(DisplayView{camera.Zoom, camera.OriginX, camera.OriginY, 0, 0});
-    if (hidden.empty()) {
-        engine.Draw();
+    Camera& view = viewer.View;
+    const int x = PointerX();
+    const int y = PointerY();
+    const bool inside = x >= 0 && y >= 0;
+    const double aboutX = inside ? x : width / 2.0;
+    const double aboutY = inside ? y : height / 2.0;
+
+    const double step = kScrollStep * (KeyIsDown(kKeyShift) != 0 ? kFastScroll : 1.0) / view.Zoom;
+    view.OriginX += step * (KeyIsDown(kKeyRight) - KeyIsDown(kKeyLeft));
+    view.OriginY += step * (KeyIsDown(kKeyDown) - KeyIsDown(kKeyUp));
+    if (PointerButtonDown() != 0 && inside && viewer.LastX >= 0) {
+        view.OriginX -= (x - viewer.LastX) / view.Zoom;
+        view.OriginY -= (y - viewer.LastY) / view.Zoom;
+    }
+    viewer.LastX = PointerButtonDown() != 0 ? x : -1;
+    viewer.LastY = y;
+    const int zoomSteps = WheelWasTurned() + KeyWasHit(kKeyPlus) + KeyWasHit(kKeyPadPlus) - KeyWasHit(kKeyMinus) -
+                          KeyWasHit(kKeyPadMinus);
+    if (zoomSteps != 0)
+        ZoomAbout(view, view.Zoom * std::pow(kZoomStep, zoomSteps), aboutX, aboutY);
+    if (KeyWasHit(DigitKey(0)) != 0)
+        ZoomAbout(view, 1.0, aboutX, aboutY);
+    if (KeyWasHit(kKeyHome) != 0)
+        view = Camera{};
+    if (KeyWasHit(LetterKey('F')) != 0)
+        Fit(view, level, width, height);
+}
+
+// Keys 1 to 9 hide or show layers 0 to 8; a key hit twice since the last
+// frame changes nothing.
+void ToggleLayers(std::set<std::int32_t>& hidden)
+{
+    for (int key = 1; key <= kLayerKeys; ++key)
+        if (KeyWasHit(DigitKey(key)) % 2 != 0) {
+            const std::int32_t layer = key - 1;
+            if (!hidden.erase(layer))
+                hidden.insert(layer);
+        }
+}
+
+// Reads the files again when R was hit or, every kWatchInterval, when one
+// has changed. A failure keeps the map shown and is said once.
+void ReloadWhenChanged(Viewer& viewer, std::optional<LoadedMap>& map, TMapEngine& engine, const ViewOptions& options,
+                       Clock::time_point now)
+{
+    const bool asked = KeyWasHit(LetterKey('R')) != 0;
+    if (!asked && now - viewer.LastWatch < kWatchInterval)
+        return;
+    viewer.LastWatch = now;
+    if (!asked && !FilesChanged(*map))
+        return;
+    std::string error;
+    if (std::optional<LoadedMap> reloaded = Load(options, error)) {
+        map = std::move(reloaded);
+        SetUpEngine(engine, *map->Level, ViewRect{});
+        viewer.ReloadError.clear();
         return;
     }
-    for (std::int32_t layer : map.Layers)
-        if (!hidden.contains(layer))
-            engine.DrawLayer(layer);
+    // The failed files' times are kept, so the same failure is not reported
+    // again until they change once more.
+    for (WatchedFile& file : map->Files)
+        file.Changed = ChangeTime(file.Path);
+    if (error != viewer.ReloadError)
+        std::cerr << "kzm view: reload failed: " << error << '\n';
+    viewer.ReloadError = error;
 }
 
-std::string Title(const LoadedMap& map, const Camera& camera, const std::set<std::int32_t>& hidden, int fps,
-                  const std::string& reloadError)
+std::string Title(const LoadedMap& map, const Viewer& viewer)
 {
     std::ostringstream title;
-    title << "kzm view: " << ToUtf8(map.Level->Dimensions->Name) << " | zoom " << std::round(camera.Zoom * 1000) / 10
-          << "%";
-    if (!hidden.empty()) {
+    title << "kzm view: " << ToUtf8(map.Level->Dimensions->Name) << " | zoom "
+          << std::round(viewer.View.Zoom * 1000) / 10 << "%";
+    if (!viewer.Hidden.empty()) {
         title << " | hidden layers";
-        for (std::int32_t layer : hidden)
+        for (std::int32_t layer : viewer.Hidden)
             title << ' ' << layer;
     }
-    title << " | " << fps << " fps";
-    if (!reloadError.empty())
-        title << " | reload failed: " << reloadError;
+    title << " | " << viewer.Fps << " fps";
+    if (!viewer.ReloadError.empty())
+        title << " | reload failed: " << viewer.ReloadError;
     return title.str();
+}
+
+// Counts the frames of each second and captions the window when its title
+// has changed.
+void ShowTitle(Viewer& viewer, const LoadedMap& map, Clock::time_point now)
+{
+    if (now - viewer.SecondStart >= std::chrono::seconds(1)) {
+        viewer.Fps = viewer.Frames;
+        viewer.Frames = 0;
+        viewer.SecondStart = now;
+    }
+    const std::string title = Title(map, viewer);
+    if (title != viewer.ShownTitle) {
+        SetViewerTitle(FromUtf8(title));
+        viewer.ShownTitle = title;
+    }
+}
+
+// Draws the map as the camera sees it, leaving the hidden layers out, and
+// shows the frame.
+void DrawFrame(TMapEngine& engine, const LoadedMap& map, const Viewer& viewer, int width, int height)
+{
+    AimAt(engine, AreaSeen(viewer.View, width, height), viewer.View);
+    if (viewer.Hidden.empty()) {
+        engine.Draw();
+    } else {
+        for (std::int32_t layer : map.Layers)
+            if (!viewer.Hidden.contains(layer))
+                engine.DrawLayer(layer);
+    }
+    PresentFrame(1);
+    ClearFrame();
+    PollSystemEvents();
 }
 
 int View(const ViewOptions& options)
@@ -229,94 +316,20 @@ int View(const ViewOptions& options)
     }
     TMapEngine engine;
     SetUpEngine(engine, *map->Level, ViewRect{});
-
-    Camera camera;
-    std::set<std::int32_t> hidden;
-    std::string reloadError;
-    int lastX = -1;
-    int lastY = -1;
-    int fps = 0;
-    int frames = 0;
-    auto secondStart = Clock::now();
-    auto lastWatch = secondStart;
-    std::string shownTitle;
+    Viewer viewer;
     for (;;) {
         SetBlendMode(kBlendAlpha);
-        if (KeyWasHit(kKeyEscape) != 0 || KeyWasHit('Q') != 0 || TerminateRequested())
+        if (EndAsked())
             return 0;
         const int width = ViewerWidth();
         const int height = ViewerHeight();
-        const int x = PointerX();
-        const int y = PointerY();
-        // Zooming centres on the pointer, or on the window's middle while
-        // the pointer is elsewhere.
-        const bool inside = x >= 0 && y >= 0;
-        const double aboutX = inside ? x : width / 2.0;
-        const double aboutY = inside ? y : height / 2.0;
-
-        const double step = kScrollStep * (KeyIsDown(kKeyShift) != 0 ? kFastScroll : 1.0) / camera.Zoom;
-        camera.OriginX += step * (KeyIsDown(kKeyRight) - KeyIsDown(kKeyLeft));
-        camera.OriginY += step * (KeyIsDown(kKeyDown) - KeyIsDown(kKeyUp));
-        if (PointerButtonDown() != 0 && inside && lastX >= 0) {
-            camera.OriginX -= (x - lastX) / camera.Zoom;
-            camera.OriginY -= (y - lastY) / camera.Zoom;
-        }
-        lastX = PointerButtonDown() != 0 ? x : -1;
-        lastY = y;
-        const int zoomSteps = WheelWasTurned() + KeyWasHit(kKeyPlus) + KeyWasHit(kKeyPadPlus) - KeyWasHit(kKeyMinus) -
-                              KeyWasHit(kKeyPadMinus);
-        if (zoomSteps != 0)
-            camera.ZoomAbout(camera.Zoom * std::pow(kZoomStep, zoomSteps), aboutX, aboutY);
-        if (KeyWasHit('0') != 0)
-            camera.ZoomAbout(1.0, aboutX, aboutY);
-        if (KeyWasHit(kKeyHome) != 0)
-            camera = Camera{};
-        if (KeyWasHit('F') != 0)
-            camera.Fit(*map->Level, width, height);
-        for (int key = 1; key <= 9; ++key)
-            if (KeyWasHit('0' + key) % 2 != 0) {
-                const std::int32_t layer = key - 1;
-                if (!hidden.erase(layer))
-                    hidden.insert(layer);
-            }
-
+        MoveView(viewer, *map->Level, width, height);
+        ToggleLayers(viewer.Hidden);
         const auto now = Clock::now();
-        const bool askedReload = KeyWasHit('R') != 0;
-        if (askedReload || now - lastWatch >= kWatchInterval) {
-            lastWatch = now;
-            if (askedReload || FilesChanged(*map)) {
-                std::optional<LoadedMap> reloaded = Load(options, error);
-                if (reloaded) {
-                    map = std::move(reloaded);
-                    SetUpEngine(engine, *map->Level, ViewRect{});
-                    reloadError.clear();
-                } else {
-                    // The failed files' times are kept, so the same failure
-                    // is not reported again until they change once more.
-                    for (WatchedFile& file : map->Files)
-                        file.Changed = ChangeTime(file.Path);
-                    if (error != reloadError)
-                        std::cerr << "kzm view: reload failed: " << error << '\n';
-                    reloadError = error;
-                }
-            }
-        }
-        if (now - secondStart >= std::chrono::seconds(1)) {
-            fps = frames;
-            frames = 0;
-            secondStart = now;
-        }
-        const std::string title = Title(*map, camera, hidden, fps, reloadError);
-        if (title != shownTitle) {
-            SetViewerTitle(FromUtf8(title));
-            shownTitle = title;
-        }
-
-        DrawMap(engine, *map, camera, hidden, width, height);
-        PresentFrame(1);
-        ClearFrame();
-        PollSystemEvents();
-        ++frames;
+        ReloadWhenChanged(viewer, map, engine, options, now);
+        ShowTitle(viewer, *map, now);
+        DrawFrame(engine, *map, viewer, width, height);
+        ++viewer.Frames;
     }
 }
 
@@ -331,7 +344,9 @@ Subcommand AddViewCommand(CLI::App& app)
     auto options = std::make_shared<ViewOptions>();
     command->add_option("MAP", options->Map, "the .kzm file")->required();
     AddImageOption(*command, options->Images);
-    AddIntegersOption(*command, "--size", options->Size, "W,H", "the window's size to start with (default 800,600)");
+    AddIntegersOption(*command, "--size", options->Size, "W,H",
+                      "the window's size to start with (default " + std::to_string(options->Size[0]) + "," +
+                          std::to_string(options->Size[1]) + ")");
     command->callback([options] {
         for (std::int32_t side : options->Size)
             if (side < 1 || side > kMaxOffscreenSide)

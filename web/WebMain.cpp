@@ -11,15 +11,17 @@
 #include "app/Globals.h"
 #include "app/MainLoop.h"
 #include "app/ScrollInput.h"
-#include "platform/Display.h"
 #include "platform/System.h"
-#include "render/TestBedView.h"
+#include "render/ScrollOffsets.h"
+#include "testbed/TestBedFiles.h"
 
 namespace {
 
 using namespace kzm;
 
-constexpr int kRefreshHertz = 60;
+// Whether the page's display is open: the first map shown opens it when the
+// dialog did not.
+bool DisplayOpened = false;
 
 void Frame()
 {
@@ -54,19 +56,18 @@ void StartWorld()
 extern "C" EMSCRIPTEN_KEEPALIVE void KzmChoose(int choice)
 {
     ModeChoice = choice;
-    if (ModeChoice != 1 && ModeChoice != 2)
-        return;
-    OpenDisplay(GraphicsWidth, GraphicsHeight, ModeChoice == 2 ? GraphicsDepth : 0, kRefreshHertz, 0);
-    StartWorld();
+    DisplayOpened = OpenChosenDisplay(ModeChoice);
+    if (DisplayOpened)
+        StartWorld();
 }
 
-// Shows "NewWorld.kzm" and "resource0.png" from folder in place of the map
+// Shows the test bed's map and picture from folder in place of the map
 // shown so far, in the window when no display is open yet.
 extern "C" EMSCRIPTEN_KEEPALIVE void KzmShowMap(const char* folder)
 {
-    if (ModeChoice != 1 && ModeChoice != 2) {
+    if (!DisplayOpened) {
         ModeChoice = 1;
-        OpenDisplay(GraphicsWidth, GraphicsHeight, 0, kRefreshHertz, 0);
+        DisplayOpened = OpenChosenDisplay(ModeChoice);
     }
     if (chdir(folder) != 0)
         return;
@@ -77,6 +78,16 @@ int main()
 {
     StartPlatform();
     World = std::make_shared<TWorldMap>();
+    // The page writes a picked map and picture under the names the world
+    // looks for. (No comma outside parentheses in the script: the
+    // preprocessor would split the macro's arguments there.)
+    EM_ASM(
+        {
+            Module.testBedFiles = {};
+            Module.testBedFiles.map = UTF8ToString($0);
+            Module.testBedFiles.image = UTF8ToString($1);
+        },
+        kTestBedMapFile, kTestBedImageFile);
     // Returning keeps the runtime: the page calls in from here on.
     return 0;
 }

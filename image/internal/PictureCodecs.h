@@ -14,6 +14,8 @@
 #include <span>
 #include <vector>
 
+#include "image/PictureFormat.h"
+
 namespace kzm {
 
 struct DecodedPicture {
@@ -36,25 +38,46 @@ bool PictureSizeAllowed(std::int64_t width, std::int64_t height, std::size_t fil
 // nothing for a format not read here. With markBlack, a picture without alpha
 // gets alpha 0 where its stored red, green and blue are all 0 (see
 // DecodePngBytes for 16-bit PNG).
-std::optional<DecodedPicture> DecodePictureBytes(std::span<const std::uint8_t> bytes, bool markBlack);
+[[nodiscard]] std::optional<DecodedPicture> DecodePictureBytes(std::span<const std::uint8_t> bytes, bool markBlack);
 // Alpha 0 where red, green and blue are all 0, 255 elsewhere: for 8-bit
 // samples, whose decoded black is the stored black.
 void MarkBlack(DecodedPicture& picture);
+
+struct PictureDecoder {
+    PictureFormat Format;
+    std::optional<DecodedPicture> (*Decode)(std::span<const std::uint8_t> bytes, bool markBlack);
+};
+// This build's decoders, one for each format it reads, in the order messages
+// name them: the one list that ReadableFormats and DecodePictureBytes go by.
+// Each build defines it beside the decoders it compiles (internal/EveryFormat.cpp
+// on the desktop, internal/PngOnly.cpp in the browser).
+std::span<const PictureDecoder> PictureDecoders();
+
+// A decoder of 8-bit samples as a PictureDecoder: its black is the stored
+// black, so masking follows decoding.
+template <std::optional<DecodedPicture> (*Decode)(std::span<const std::uint8_t>)>
+[[nodiscard]] std::optional<DecodedPicture> DecodeThenMarkBlack(std::span<const std::uint8_t> bytes, bool markBlack)
+{
+    std::optional<DecodedPicture> picture = Decode(bytes);
+    if (picture && markBlack && !picture->HasAlpha)
+        MarkBlack(*picture);
+    return picture;
+}
 
 // Baseline and progressive JPEG, grey, YCbCr or CMYK, through libjpeg-turbo
 // (decoded as its defaults decode, the accurate integer transform with fancy
 // upsampling). A file that libjpeg-turbo warns about (corrupt or cut data,
 // which it would fill in with grey) gives nothing.
-std::optional<DecodedPicture> DecodeJpegBytes(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::optional<DecodedPicture> DecodeJpegBytes(std::span<const std::uint8_t> bytes);
 // The first frame of a GIF, through giflib, on the file's logical screen:
 // pixels the frame does not cover are transparent, as is its transparent
 // colour. Later frames are not read.
-std::optional<DecodedPicture> DecodeGifBytes(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::optional<DecodedPicture> DecodeGifBytes(std::span<const std::uint8_t> bytes);
 // A still WebP, lossy or lossless, with or without alpha, through libwebp.
 // Animated WebP gives nothing.
-std::optional<DecodedPicture> DecodeWebpBytes(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::optional<DecodedPicture> DecodeWebpBytes(std::span<const std::uint8_t> bytes);
 // An uncompressed or bit-field BMP (1, 4, 8, 16, 24 or 32 bits a pixel),
 // through stb_image; a 32-bit BMP whose alpha is all 0 is opaque.
-std::optional<DecodedPicture> DecodeBmpBytes(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::optional<DecodedPicture> DecodeBmpBytes(std::span<const std::uint8_t> bytes);
 
 }  // namespace kzm

@@ -1,4 +1,5 @@
-// The PNG codec under the image loader: bytes to 8-bit RGBA and back.
+// The PNG codec under the image loader: bytes to 8-bit RGBA through libpng,
+// and back through our own encoder.
 //
 // Internal to image/: the functions of Image.h are built on it. It
 // speaks in plain buffers so that nothing above sees libpng.
@@ -31,12 +32,14 @@ namespace kzm {
 // than kMaxImageSide in either direction or kMaxImagePixels in all is refused
 // before the pixel buffer is allocated. Memory running out, in libpng or
 // here, throws std::bad_alloc: it says nothing about the file.
-std::optional<DecodedPicture> DecodePngBytes(std::span<const std::uint8_t> bytes, bool markBlack = false);
+[[nodiscard]] std::optional<DecodedPicture> DecodePngBytes(std::span<const std::uint8_t> bytes, bool markBlack = false);
 
 // Encodes 8-bit pixels as a non-interlaced PNG: channels is 3 (RGB) or 4
 // (RGBA), rows top first and packed (width x channels bytes each). Gives an
 // empty vector when the size is not within 1..kMaxImageSide, the buffer is
-// short, or libpng fails. Never throws.
-std::vector<std::uint8_t> EncodePngBytes(int width, int height, int channels, std::span<const std::uint8_t> pixels);
+// short, or zlib or memory fails. Never throws. (image/PngEncoder.cpp:
+// libpng only decodes.)
+[[nodiscard]] std::vector<std::uint8_t> EncodePngBytes(int width, int height, int channels,
+                                                       std::span<const std::uint8_t> pixels);
 
 }  // namespace kzm

@@ -1,27 +1,14 @@
-// The decoders of the formats other than PNG in a build that has only
-// libpng (the browser's): every such picture decodes to nothing.
+// The decoders of a build that has only libpng (the browser's): a picture in
+// any other format decodes to nothing, and messages name PNG alone.
 #include "image/internal/PictureCodecs.h"
+#include "image/internal/PngCodec.h"
 
 namespace kzm {
 
-std::optional<DecodedPicture> DecodeJpegBytes(std::span<const std::uint8_t>)
+std::span<const PictureDecoder> PictureDecoders()
 {
-    return std::nullopt;
-}
-
-std::optional<DecodedPicture> DecodeGifBytes(std::span<const std::uint8_t>)
-{
-    return std::nullopt;
-}
-
-std::optional<DecodedPicture> DecodeWebpBytes(std::span<const std::uint8_t>)
-{
-    return std::nullopt;
-}
-
-std::optional<DecodedPicture> DecodeBmpBytes(std::span<const std::uint8_t>)
-{
-    return std::nullopt;
+    static constexpr PictureDecoder kDecoders[] = {{PictureFormat::Png, DecodePngBytes}};
+    return kDecoders;
 }
 
 }  // namespace kzm

@@ -27,7 +27,7 @@ public:
     // none or holds those of another renderer. Null when the image's frames
     // cannot become textures on this renderer (a frame larger than its
     // biggest texture, or no whole frame in its pixels).
-    static ImageTextures* For(const Image& image, DisplayContext& display);
+    [[nodiscard]] static ImageTextures* For(const Image& image, DisplayContext& display);
 
     ~ImageTextures() override;
 
@@ -35,18 +35,19 @@ public:
     // excluded. Masked pages hold alpha cut to 0 or 255 at one half. Null
     // when the texture cannot be made. The frame must be one whose pixels
     // the image holds.
-    SDL_Texture* Frame(const Image& image, int frame, bool masked, SDL_Rect& source);
+    [[nodiscard]] SDL_Texture* Frame(const Image& image, int frame, bool masked, SDL_Rect& source);
 
     // A part of the frame (a rectangle of its own pixels) at width x height:
     // stretched with the software renderer's linear filter when the sizes
     // differ, as it is, ARGB8888, when they agree. The surface is kept for
     // the next copy of the same part at the same size; the kept surfaces
     // together hold a bounded number of pixels. Null when it cannot be made.
-    SDL_Surface* KeptCopy(const Image& image, int frame, bool masked, const SDL_Rect& part, int width, int height);
+    [[nodiscard]] SDL_Surface* KeptCopy(const Image& image, int frame, bool masked, const SDL_Rect& part, int width,
+                                        int height);
 
 private:
     ImageTextures(DisplayContext& display, const Image& image, int frames, int columns, int framesPerPage);
-    SDL_Texture* MakePage(const Image& image, int page, bool masked);
+    [[nodiscard]] SDL_Texture* MakePage(const Image& image, int page, bool masked);
 
     std::weak_ptr<RendererLife> Life;  // textures are freed only while it lasts
     RendererLife* LifeIdentity;        // which renderer, while Life lasts

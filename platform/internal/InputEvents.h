@@ -10,7 +10,7 @@ namespace kzm::detail {
 // Starts SDL's joystick and event subsystems, once; false when SDL refuses.
 // Every input query and the event pump call it, so input works whether or
 // not StartPlatform ran (the tests skip it).
-bool StartInput();
+[[nodiscard]] bool StartInput();
 
 // Updates the key tables and the joystick from one message.
 void FeedInputEvent(const SDL_Event& event);

@@ -9,7 +9,7 @@ namespace kzm::detail {
 // The toolkit ends the process when it cannot reach the window system;
 // opening the connection ourselves first turns that into an answer: false
 // when there is no window system to reach.
-bool ReachWindowSystem();
+[[nodiscard]] bool ReachWindowSystem();
 
 // Where a notice box is centred, in screen pixels: over the window that owns
 // it, or over the screen when Window is 0.
@@ -26,6 +26,7 @@ struct NoticeOwner {
 // other windows and owned by owner's window. Returns once it is dismissed
 // (OK, Return, Escape or its close box); false at once when no window system
 // can be reached.
-bool ShowNoticeBox(const std::string& title, const std::string& text, bool serious, const NoticeOwner& owner);
+[[nodiscard]] bool ShowNoticeBox(const std::string& title, const std::string& text, bool serious,
+                                 const NoticeOwner& owner);
 
 }  // namespace kzm::detail

@@ -12,16 +12,16 @@ namespace kzm {
 // nothing more, or a key-down SDL makes up itself. The next poll delivers
 // it. repeat marks a key-down as the keyboard's auto-repeat. False for a code
 // the input layer does not know.
-bool SimulateKey(int code, bool down, bool repeat = false);
+[[nodiscard]] bool SimulateKey(int code, bool down, bool repeat = false);
 // Queues a key event as X11 delivers it: the server's key event, then the
 // message SDL makes of it, marked as a repeat when markedRepeat (SDL marks by
 // its own key table, which a focus change empties). False for a code the
 // input layer does not know.
-bool SimulateX11Key(int code, bool down, bool markedRepeat = false);
+[[nodiscard]] bool SimulateX11Key(int code, bool down, bool markedRepeat = false);
 // Queues the keyboard's repeat of a held key as a server sends it that cannot
 // tell repeats apart: a release and a press at the same moment, of which SDL
 // makes a key-down alone, marked as a repeat when markedRepeat.
-bool SimulateX11PairedRepeat(int code, bool markedRepeat);
+[[nodiscard]] bool SimulateX11PairedRepeat(int code, bool markedRepeat);
 // Queues the display window gaining or losing the focus, as X11 delivers it.
 // heldBySystem: the keys the server records as held when the focus arrives
 // (virtual-key codes), which come with the focus change.
@@ -30,9 +30,9 @@ void SimulateFocusChange(bool gained, const std::vector<int>& heldBySystem = {})
 // A virtual joystick with two axes, both centred; the input layer takes it
 // as port 0 at its next poll when no other joystick is in use. False when
 // SDL cannot make one.
-bool AttachVirtualJoystick();
+[[nodiscard]] bool AttachVirtualJoystick();
 // Axis 0 is horizontal, 1 vertical; value is the raw -32768 ... 32767.
-bool SetVirtualJoystickAxis(int axis, int value);
+[[nodiscard]] bool SetVirtualJoystickAxis(int axis, int value);
 void DetachVirtualJoystick();
 
 }  // namespace kzm

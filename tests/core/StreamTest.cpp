@@ -63,9 +63,9 @@ TEST(BankStream, WritingAtTheEndGrowsTheBank)
 {
     auto bank = std::make_shared<MemoryBank>();
     auto stream = OpenBankStream(bank);
-    stream->WriteBytes("abc", 3);
+    EXPECT_EQ(stream->WriteBytes("abc", 3), 3u);
     SeekTo(*stream, 1);
-    stream->WriteBytes("XYZ", 3);
+    EXPECT_EQ(stream->WriteBytes("XYZ", 3), 3u);
     EXPECT_EQ(std::string(bank->Bytes.begin(), bank->Bytes.end()), "aXYZ");
 }
 
@@ -86,6 +86,16 @@ TEST(FileStream, CopiesAWholeFileIntoABankWithAnyBufferSize)
         CloseStreamHandle(*file);
         EXPECT_EQ(std::vector<std::uint8_t>(bank->Bytes.begin(), bank->Bytes.end()), bytes) << "buffer " << buffer;
     }
+}
+
+// A file opened for reading takes no bytes: a copy into it must not pass for
+// one that went through.
+TEST(FileStream, ACopyIntoAStreamThatTakesNothingFails)
+{
+    test::TempDir dir;
+    auto file = OpenFileForReading(FromUtf8(dir.Write("data.bin", {1, 2, 3})));
+    ASSERT_NE(file, nullptr);
+    EXPECT_THROW(CopyStreamBytes(*BankOf({4, 5}), *file, 16), std::runtime_error);
 }
 
 TEST(FileStream, MissingFileGivesNoStreamAndBackslashesAreSlashes)

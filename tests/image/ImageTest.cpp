@@ -495,6 +495,38 @@ TEST(ImageEncode, RoundTripsRgbAndRgba)
     }
 }
 
+// Every row filter and its edges (a picture one pixel wide or high has no
+// row above or pixel to the left to filter with), zlib windows narrowed for
+// small pictures, and a stream spread over many IDAT chunks: the decoder
+// gives back every pixel.
+TEST(ImageEncode, RoundTripsEveryShape)
+{
+    std::uint32_t noise = 7;
+    for (auto [width, height] : {std::pair{1, 1}, {1, 40}, {40, 1}, {7, 5}, {64, 64}, {300, 200}}) {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                std::uint8_t* pixel = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+                // Gradients that favour one filter or another, and noise that favours none.
+                pixel[0] = static_cast<std::uint8_t>(x * 3 + y);
+                pixel[1] = static_cast<std::uint8_t>((x + y) % 7 * 30);
+                pixel[2] = static_cast<std::uint8_t>(y < height / 2 ? noise >> 24 : x * y);
+                pixel[3] = static_cast<std::uint8_t>(255 - x);
+            }
+        for (bool alpha : {true, false}) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + (alpha ? " RGBA" : " RGB"));
+            const Ref<Image> image = DecodeImage(EncodePng(width, height, rgba, alpha), kNoMask);
+            ASSERT_TRUE(image);
+            ASSERT_EQ(image->Pixels.size(), rgba.size());
+            std::size_t wrong = 0;
+            for (std::size_t i = 0; i < rgba.size(); ++i)
+                wrong += image->Pixels[i] != (i % 4 == 3 && !alpha ? 255 : rgba[i]);
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
+}
+
 TEST(ImageEncode, SavesAFileTheLoaderReads)
 {
     test::TempDir dir;

@@ -2,6 +2,7 @@
 // decodes to the pixels its encoder was given, masks black as PNG does, and a
 // broken or hostile file gives no image without allocating what its header
 // announces.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -52,6 +53,20 @@ int Largest(const Image& image, const Bytes& expected, bool alpha)
     return largest;
 }
 
+// A BMP of 24 bits a pixel stored top row first, as a negative height says:
+// the rows of a bottom-up one reversed.
+Bytes TopDown(Bytes bmp)
+{
+    const std::size_t stride = (kWidth * 3 + 3) / 4 * 4;
+    for (int y = 0; y < kHeight / 2; ++y)
+        std::swap_ranges(bmp.begin() + static_cast<long>(54 + y * stride),
+                         bmp.begin() + static_cast<long>(54 + (y + 1) * stride),
+                         bmp.begin() + static_cast<long>(54 + (kHeight - 1 - y) * stride));
+    for (int i = 0; i < 4; ++i)
+        bmp[22 + i] = static_cast<std::uint8_t>(-kHeight >> (8 * i));
+    return bmp;
+}
+
 struct FormatCase {
     std::string Name;
     std::function<Bytes(const Bytes&)> Write;
@@ -66,6 +81,7 @@ std::vector<FormatCase> Formats()
         {"ProgressiveJpeg", [](const Bytes& p) { return test::WriteJpeg(kWidth, kHeight, p, 95, true); }, 56, false},
         {"Gif", [](const Bytes& p) { return test::WriteGif(kWidth, kHeight, p); }, 0, true},
         {"Bmp24", [](const Bytes& p) { return test::WriteBmp(kWidth, kHeight, p, 24); }, 0, false},
+        {"Bmp24TopDown", [](const Bytes& p) { return TopDown(test::WriteBmp(kWidth, kHeight, p, 24)); }, 0, false},
         {"WebpLossless", [](const Bytes& p) { return test::WriteWebp(kWidth, kHeight, p, true); }, 0, true},
         {"WebpLossy", [](const Bytes& p) { return test::WriteWebp(kWidth, kHeight, p, false, 100); }, 56, true},
     };
@@ -127,30 +143,30 @@ TEST(PictureFormats, AreToldByTheirFirstBytes)
     const auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
     const struct {
         Bytes File;
-        std::string Format;
+        PictureFormat Format;
         bool Readable;
     } cases[] = {
         {test::WritePng({1, 1, test::PngColour::Rgb},
                         [](int, int) {
                             return test::PngSamples{1, 2, 3};
                         }),
-         "PNG", true},
-        {test::WriteJpeg(kWidth, kHeight, pixels, 90), "JPEG", true},
-        {test::WriteGif(kWidth, kHeight, pixels), "GIF", true},
-        {test::WriteBmp(kWidth, kHeight, pixels), "BMP", true},
-        {test::WriteWebp(kWidth, kHeight, pixels, true), "WebP", true},
-        {text(std::string("II*\0", 4) + "rest"), "TIFF", false},
-        {text(std::string("MM\0*", 4) + "rest"), "TIFF", false},
-        {text("<?xml version=\"1.0\"?><svg width=\"4\"/>"), "SVG", false},
-        {text("P6\n4 4\n255\n"), "PNM", false},
-        {text(std::string("\0\0\0\x0cjP  \r\n\x87\n", 12)), "JPEG 2000", false},
-        {text("8BPS"), "PSD", false},
-        {text("hello"), "", false},
-        {{}, "", false},
+         PictureFormat::Png, true},
+        {test::WriteJpeg(kWidth, kHeight, pixels, 90), PictureFormat::Jpeg, true},
+        {test::WriteGif(kWidth, kHeight, pixels), PictureFormat::Gif, true},
+        {test::WriteBmp(kWidth, kHeight, pixels), PictureFormat::Bmp, true},
+        {test::WriteWebp(kWidth, kHeight, pixels, true), PictureFormat::WebP, true},
+        {text(std::string("II*\0", 4) + "rest"), PictureFormat::Tiff, false},
+        {text(std::string("MM\0*", 4) + "rest"), PictureFormat::Tiff, false},
+        {text("<?xml version=\"1.0\"?><svg width=\"4\"/>"), PictureFormat::Svg, false},
+        {text("P6\n4 4\n255\n"), PictureFormat::Pnm, false},
+        {text(std::string("\0\0\0\x0cjP  \r\n\x87\n", 12)), PictureFormat::Jpeg2000, false},
+        {text("8BPS"), PictureFormat::Psd, false},
+        {text("hello"), PictureFormat::Unknown, false},
+        {{}, PictureFormat::Unknown, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(PictureFormatOf(c.File), c.Format);
-        EXPECT_EQ(IsReadableFormat(PictureFormatOf(c.File)), c.Readable) << c.Format;
+        EXPECT_EQ(PictureFormatOf(c.File), c.Format) << PictureFormatName(c.Format);
+        EXPECT_EQ(IsReadableFormat(c.Format), c.Readable) << PictureFormatName(c.Format);
     }
 }
 
@@ -240,15 +256,15 @@ TEST(PictureFormats, MemoryRunningOutIsRaisedNotTakenForABrokenFile)
             try {
                 const Ref<Image> image = DecodeImage(file, kDefaultImageFlags);
                 if (!failure.Happened()) {
-                    EXPECT_TRUE(image) << PictureFormatOf(file);
+                    EXPECT_TRUE(image) << PictureFormatName(PictureFormatOf(file));
                     break;
                 }
-                EXPECT_FALSE(image) << PictureFormatOf(file) << " after " << skip << " allocations";
+                EXPECT_FALSE(image) << PictureFormatName(PictureFormatOf(file)) << " after " << skip << " allocations";
             } catch (const std::bad_alloc&) {
                 raised = true;
             }
         }
-        EXPECT_TRUE(raised) << PictureFormatOf(file);
+        EXPECT_TRUE(raised) << PictureFormatName(PictureFormatOf(file));
     }
 }
 

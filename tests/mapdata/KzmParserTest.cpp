@@ -20,12 +20,12 @@ using fuzz::Bytes;
 // records, strings and counts at every offset as the parse moves on.
 constexpr std::size_t kWindows[] = {kMinKzmWindowBytes, 67, 100, kKzmWindowBytes};
 
-void ExpectAgreement(test::TempDir& dir, const std::string& name, const Bytes& bytes)
+void ExpectAgreement(test::TempDir& dir, const std::string& name, const Bytes& bytes, const KzmLimits& limits = {})
 {
     const std::string path = dir.Write(name + ".kzm", bytes);
-    const std::string read = fuzz::ReadAsText(path);
+    const std::string read = fuzz::ReadAsText(path, limits);
     for (std::size_t window : kWindows)
-        ASSERT_EQ(fuzz::ParseAsText(path, window), read) << name << " through a window of " << window;
+        ASSERT_EQ(fuzz::ParseAsText(path, window, limits), read) << name << " through a window of " << window;
 }
 
 // Maps with the shapes that decide a read: sections, trailing bytes, a
@@ -61,11 +61,6 @@ TEST(KzmParser, AgreesWithTheReaderOnMutatedMaps)
 {
     // A mutated count may announce a million zero tiles; the small allowance
     // of the fuzz target keeps each map small, and the rules are the same.
-    struct Allowance {
-        std::int64_t Saved = TKZMReader::PhantomAllowance;
-        Allowance() { TKZMReader::PhantomAllowance = 1 << 16; }
-        ~Allowance() { TKZMReader::PhantomAllowance = Saved; }
-    } allowance;
     test::TempDir dir;
     std::mt19937 random(19);
     const auto maps = Maps();
@@ -88,7 +83,7 @@ TEST(KzmParser, AgreesWithTheReaderOnMutatedMaps)
                              bytes.begin() + static_cast<long>(std::min<std::size_t>(at, 80)));
             }
         }
-        ExpectAgreement(dir, "mutated-" + std::to_string(round), bytes);
+        ExpectAgreement(dir, "mutated-" + std::to_string(round), bytes, fuzz::kFuzzLimits);
     }
 }
 

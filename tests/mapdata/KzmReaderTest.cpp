@@ -492,6 +492,21 @@ TEST_F(KzmReader, AMillionAnnouncedTilesReadEvenPastTheEnd)
     EXPECT_EQ(TileAt(*read.Result->GetLevel(), 999'999).Layer, 0);
 }
 
+// The allowance is the caller's: 600 phantom tiles (76,800 bytes at 128 a
+// tile) fit the program's, and overdraw 64 KiB in the reader and the parser.
+TEST_F(KzmReader, ACallerMayLowerTheAllowance)
+{
+    const std::string path =
+        Dir.Write("map.kzm", KzmByteWriter().Header().Dimensions(TRKMapDimensions{}).Int32(0).Int32(600).Bytes);
+    EXPECT_EQ(ReadPath(path).Result->GetErrored(), 0);
+    const KzmLimits small{.PhantomAllowance = 64 << 10};
+    PrintLineCapture quiet;
+    EXPECT_EQ(ReadKzmWithLimits(FromUtf8(path), small)->GetErrored(), 1);
+    KzmLevelHeader header;
+    EXPECT_TRUE(ParseKzm(FromUtf8(path), header, kKzmWindowBytes, small).Errored);
+    EXPECT_FALSE(ParseKzm(FromUtf8(path), header, kKzmWindowBytes).Errored);
+}
+
 TEST_F(KzmReader, ManyEmptySectionsReadOneAfterAnother)
 {
     KzmByteWriter out = FirstSection(0);

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Display.h"
+#include "render/EngineSetUp.h"
 #include "render/TMapEngine.h"
-#include "render/TestBedView.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/MapFixtures.h"
 

@@ -62,7 +62,7 @@ protected:
         const std::string folder = Dir.File(name);
         std::filesystem::create_directories(folder);
         Dir.Write(name + "/resource0.png", TilesetPng());
-        WriteKzmFile(folder + "/NewWorld.kzm", level);
+        EXPECT_TRUE(WriteKzmFile(folder + "/NewWorld.kzm", level));
         return folder + "/NewWorld.kzm";
     }
     nlohmann::json Diff(const std::string& a, const std::string& b, int status, const std::string& options = "")

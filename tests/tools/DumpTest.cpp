@@ -79,6 +79,44 @@ TEST(KzmDump, MissingFileIsAnErroredReadWithNoLevel)
               "It errored\r\nkzm dump: cannot read " + dir.File("missing.kzm") + ": the map file cannot be opened\n");
 }
 
+// An image asked for that is not on a tileset fails the command, as it
+// fails info, render and view, before any output; one that attaches shows.
+TEST(KzmDump, ImagesMustAttach)
+{
+    test::TempDir dir;
+    const std::string map = dir.Write("demo.kzm", ExampleMap());
+    // 128 x 32: four frames of the tileset's 32 x 32.
+    const std::string good = dir.Write("good.png", test::WritePng({128, 32, test::PngColour::Rgb}, [](int x, int) {
+                                           return test::PngSamples{static_cast<std::uint16_t>(x), 200, 100, 0};
+                                       }));
+    const std::string missing = dir.File("missing.png");
+    const std::string why = " (no tileset with that Id, or the file cannot be loaded and cut into frames)\n";
+    struct Case {
+        const char* Name;
+        std::string Image;
+        std::string Error;  // after the reader's line; empty: attached
+    };
+    const Case cases[] = {
+        {"missing file", "0=" + missing, "kzm dump: no image from " + missing + " for tileset 0" + why},
+        {"no such tileset", "7=" + good, "kzm dump: no image from " + good + " for tileset 7" + why},
+        {"attached", "0=" + good, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const test::ToolRun run = test::RunKzm("dump '" + map + "' --image '" + c.Image + "'");
+        EXPECT_EQ(run.Err, "Initialized KZM header\r\n" + c.Error);
+        if (!c.Error.empty()) {
+            EXPECT_EQ(run.Status, 1);
+            EXPECT_EQ(run.Out, "");
+            continue;
+        }
+        EXPECT_EQ(run.Status, 0);
+        const json tileset = json::parse(run.Out)["level"]["tilesets"][0];
+        EXPECT_EQ(tileset["has_image"], true);
+        EXPECT_EQ(tileset["frame_count"], 4);
+    }
+}
+
 TEST(KzmDump, FloatsAndNulCharactersSurviveJson)
 {
     TRKLevel level;

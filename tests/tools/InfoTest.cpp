@@ -65,7 +65,7 @@ class KzmInfo : public testing::Test {
 protected:
     KzmInfo()
     {
-        WriteKzmFile(Map, *Faulty());
+        EXPECT_TRUE(WriteKzmFile(Map, *Faulty()));
         Dir.Write("tiles.png", ThreeFrames());
     }
     std::string Run(const std::string& options, int status)
@@ -150,7 +150,7 @@ TEST_F(KzmInfo, ListsTheFirstFiveAndChecksFramesOnlyAgainstAnImage)
     for (std::int32_t id = 100; id < 120; ++id)
         for (int copy = 0; copy < (id == 100 ? 2 : 1); ++copy)
             level->AddTile(MakeTile(0, 0, 0, 0, id));
-    WriteKzmFile(Map, *level);
+    ASSERT_TRUE(WriteKzmFile(Map, *level));
     const std::string out = Run("", 0);
     EXPECT_EQ(out.find("frame count"), std::string::npos) << out;
     EXPECT_NE(
@@ -170,7 +170,7 @@ TEST_F(KzmInfo, ACleanMapPassesStrictAndAnUnreadableOneFails)
     level->Dimensions->Columns = level->Dimensions->Rows = 1;
     level->AddTileset(Tileset(0));
     level->AddTile(MakeTile(0, 0));
-    WriteKzmFile(Map, *level);
+    ASSERT_TRUE(WriteKzmFile(Map, *level));
     EXPECT_NE(Run("--strict", 0).find("problems: none\n"), std::string::npos);
 
     const test::ToolRun missing = test::RunKzm("info '" + Dir.File("missing.kzm") + "' --strict");

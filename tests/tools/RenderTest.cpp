@@ -71,7 +71,7 @@ class KzmRender : public testing::Test {
 protected:
     KzmRender()
     {
-        WriteKzmFile(Map, *Level());
+        EXPECT_TRUE(WriteKzmFile(Map, *Level()));
         Dir.Write("resource0.png", TilesetPng({kRed, kGreen, kBlue}));
     }
     test::TempDir Dir;

@@ -62,7 +62,7 @@ class KzmRenderWhole : public testing::Test {
 protected:
     KzmRenderWhole()
     {
-        WriteKzmFile(Map, *Level());
+        EXPECT_TRUE(WriteKzmFile(Map, *Level()));
         Dir.Write("resource0.png", TilesetPng());
     }
     test::ToolRun Run(const std::string& options)
@@ -135,7 +135,7 @@ TEST_F(KzmRenderWhole, APictureOverTheLimitIsAUsageErrorNamingIt)
 {
     auto wide = Level();
     wide->Dimensions->Columns = 1100;  // 35,200 pixels
-    WriteKzmFile(Map, *wide);
+    ASSERT_TRUE(WriteKzmFile(Map, *wide));
     const test::ToolRun over = Run("");
     EXPECT_EQ(over.Status, 2) << over.Err;
     EXPECT_NE(over.Err.find("32768"), std::string::npos) << over.Err;
@@ -153,7 +153,7 @@ TEST_F(KzmRenderWhole, FailuresExitWithOneAndLeaveNoFile)
     EXPECT_NE(folder.Err.find("kzm render: cannot write"), std::string::npos) << folder.Err;
     auto empty = Level();
     empty->Dimensions->Columns = 0;
-    WriteKzmFile(Map, *empty);
+    ASSERT_TRUE(WriteKzmFile(Map, *empty));
     const test::ToolRun nothing = Run("");
     EXPECT_EQ(nothing.Status, 1);
     EXPECT_NE(nothing.Err.find("grid is empty"), std::string::npos) << nothing.Err;

@@ -1,9 +1,6 @@
-#include "render/TestBedView.h"
+#include "render/EngineSetUp.h"
 
 #include <stdexcept>
-
-#include "platform/Display.h"
-#include "render/TWorldMap.h"
 
 namespace kzm {
 
@@ -21,12 +18,6 @@ void SetUpEngine(TMapEngine& engine, TRKLevel& level, const ViewRect& view)
     engine.SetTilesets(level.GetTilesets());
     engine.SetTiles(level.GetTiles());
     engine.SetLayerCount(dimensions->GetLayerCount());
-}
-
-void DrawTestBedFrame(TWorldMap& world)
-{
-    SetBlendMode(kBlendAlpha);
-    world.Draw();
 }
 
 }  // namespace kzm

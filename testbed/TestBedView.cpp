@@ -1,0 +1,14 @@
+#include "testbed/TestBedView.h"
+
+#include "platform/Display.h"
+#include "render/TWorldMap.h"
+
+namespace kzm {
+
+void DrawTestBedFrame(TWorldMap& world)
+{
+    SetBlendMode(kBlendAlpha);
+    world.Draw();
+}
+
+}  // namespace kzm
