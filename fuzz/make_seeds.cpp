@@ -12,6 +12,7 @@
 #include "fuzz/ReaderAgreement.h"
 #include "image/Image.h"
 #include "interop/LayerData.h"
+#include "mapdata/KzmAdditions.h"
 #include "mapdata/KzmWriter.h"
 #include "tests/support/PictureWriter.h"
 
@@ -220,6 +221,22 @@ std::vector<std::pair<std::string, Bytes>> DrawSeeds()
     };
 }
 
+// A table of animations, and the same cut short and with an unknown chunk.
+std::vector<std::pair<std::string, Bytes>> AdditionsSeeds()
+{
+    kzm::KzmAdditions additions;
+    additions.Animations->Add({0, 3, {{3, 100}, {4, 50}, {5, 0}}});
+    additions.Animations->Add({2, 0, {{1, 16}}});
+    const Bytes whole = kzm::EncodeKzmAdditions(additions);
+    Bytes unknown(whole.begin(), whole.begin() + 12);
+    for (std::uint8_t byte : {'N', 'E', 'X', 'T', 2, 0, 0, 0, 7, 7})
+        unknown.push_back(byte);
+    unknown.insert(unknown.end(), whole.begin() + 12, whole.end());
+    return {{"animations", whole},
+            {"cut", Bytes(whole.begin(), whole.begin() + whole.size() / 2)},
+            {"unknown-chunk", unknown}};
+}
+
 // Small Tiled maps for the importer: each encoding, groups, objects, an
 // infinite map, a picture in each format. They name "tiles.png", which the
 // target writes beside them.
@@ -293,6 +310,7 @@ int main(int argc, char** argv)
     }
     const fs::path root = argv[1];
     WriteAll(root / "reader", kzm::fuzz::ReaderSeeds());
+    WriteAll(root / "additions", AdditionsSeeds());
     WriteAll(root / "png", PngSeeds());
     WriteAll(root / "draw", DrawSeeds());
     WriteAll(root / "import", ImportSeeds());

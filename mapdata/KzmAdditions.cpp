@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/Stream.h"
+
 namespace kzm {
 
 namespace {
@@ -139,6 +141,23 @@ std::optional<AdditionsRead> DecodeKzmAdditions(std::span<const std::uint8_t> by
         return AdditionsRead{{}, std::string("the map's additions are refused: ") + error.what()};
     }
     return read;
+}
+
+std::optional<AdditionsRead> ReadKzmAdditions(const String& path, std::int64_t sectionsEnd)
+{
+    const Ref<Stream> file = OpenFileForReading(path);
+    if (!file)
+        return AdditionsRead{{}, "the map's additions cannot be read: the file cannot be opened again"};
+    const std::int64_t length = StreamLength(*file);
+    if (sectionsEnd < 0 || sectionsEnd >= length)
+        return std::nullopt;
+    // One byte past the bound is enough to refuse a block that large.
+    const std::int64_t size = std::min(length - sectionsEnd, kMaxAdditionsBytes + 1);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    SeekTo(*file, sectionsEnd);
+    bytes.resize(file->ReadBytes(bytes.data(), bytes.size()));
+    CloseStreamHandle(*file);
+    return DecodeKzmAdditions(bytes);
 }
 
 }  // namespace kzm

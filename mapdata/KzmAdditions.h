@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/Object.h"
+#include "core/String.h"
 #include "mapdata/TileAnimations.h"
 
 namespace kzm {
@@ -57,5 +58,10 @@ struct AdditionsRead {
     std::string Failure;  // empty when read
 };
 std::optional<AdditionsRead> DecodeKzmAdditions(std::span<const std::uint8_t> bytes);
+
+// The additions of the map file at path, found where its sections end (the
+// SectionsEnd of a parse of that file, mapdata/KzmParser.h): no value when
+// the file has none there, the reason when the file cannot be read again.
+std::optional<AdditionsRead> ReadKzmAdditions(const String& path, std::int64_t sectionsEnd);
 
 }  // namespace kzm

@@ -77,9 +77,10 @@ public:
         return LoadLittleInt32(b);
     }
 
-private:
+    // Bytes consumed from the data's start.
     std::int64_t Position() const { return Consumed + (At - Begin); }
 
+private:
     // Moves what is left of the window to its start and fills the rest from
     // the file; true when at least size bytes are then at hand.
     bool Refill(std::size_t size)
@@ -212,7 +213,10 @@ public:
     void Run(KzmOutcome& outcome)
     {
         bool mapHeaderRead = false;
-        while (!Bytes.AtEnd()) {
+        for (;;) {
+            outcome.SectionsEnd = Bytes.Position();
+            if (Bytes.AtEnd())
+                break;
             std::uint8_t signature[3];
             Bytes.Read(signature, sizeof signature);
             if (std::memcmp(signature, "KZM", 3) != 0)

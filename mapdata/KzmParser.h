@@ -90,6 +90,10 @@ struct KzmOutcome {
     String Version;
     bool Errored = false;
     String FailureText;  // why it failed, for the person who gave the file
+    // Where the sections end: the offset of the header that did not match
+    // and ended the read, or the data's length when the data ended it. The
+    // project's additions (mapdata/KzmAdditions.h) begin there.
+    std::int64_t SectionsEnd = 0;
 };
 
 // A window of this many bytes moves along the file; 0 copies the whole file

@@ -179,10 +179,18 @@ bool KzmFileWriter::WriteChunk()
     return true;
 }
 
+void KzmFileWriter::Additions(const KzmAdditions& additions)
+{
+    Trailing = EncodeKzmAdditions(additions);
+}
+
 bool KzmFileWriter::Finish()
 {
     Flush();
     FinishWriting();
+    // The additions go after the last tile, where the reader stops.
+    if (!Failed && !Trailing.empty())
+        Failed = std::fwrite(Trailing.data(), 1, Trailing.size(), Out.Handle()) != Trailing.size();
     std::string error;
     // A count not met leaves a file the reader would misread: never renamed.
     return !Failed && Written == Announced && Out.Commit(error);

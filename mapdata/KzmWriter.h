@@ -17,6 +17,7 @@
 #include "core/ReplacingFile.h"
 #include "core/String.h"
 #include "core/WorkerPool.h"
+#include "mapdata/KzmAdditions.h"
 #include "mapdata/TRKLevel.h"
 
 namespace kzm {
@@ -66,6 +67,9 @@ public:
     KzmFileWriter& operator=(const KzmFileWriter&) = delete;
 
     void Tile(const TRKTile& tile);
+    // The project's additions, written after the last tile when the file is
+    // finished; none by default.
+    void Additions(const KzmAdditions& additions);
     // False when the file could not be written or the tiles handed in were
     // not the count announced.
     [[nodiscard]] bool Finish();
@@ -87,8 +91,9 @@ private:
     Block Gathered;
     Block Chunk;
     WrittenHook OnWritten;
-    std::int64_t Unreported = 0;  // bytes written since the hook last ran
-    std::future<bool> Writing;    // Chunk's write, while it is under way
+    std::int64_t Unreported = 0;         // bytes written since the hook last ran
+    std::future<bool> Writing;           // Chunk's write, while it is under way
+    std::vector<std::uint8_t> Trailing;  // the additions' bytes
     std::int64_t Announced = 0;
     std::int64_t Written = 0;
     bool Failed = false;

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "fuzz/ReaderAgreement.h"
 #include "mapdata/KzmAdditions.h"
+#include "mapdata/KzmWriter.h"
+#include "tests/support/TestFiles.h"
 
 namespace kzm {
 namespace {
@@ -161,6 +164,78 @@ TEST(KzmAdditions, BytesWithoutTheMagicAreNoAdditions)
     EXPECT_FALSE(DecodeKzmAdditions({}));
     const std::vector<std::uint8_t> trailing = {'K', 'Z', 'X', 1, 2, 3, 4, 5, 6};
     EXPECT_FALSE(DecodeKzmAdditions(trailing));
+}
+
+}  // namespace
+}  // namespace kzm
+
+namespace kzm {
+namespace {
+
+Ref<TRKLevel> SmallLevel()
+{
+    auto level = std::make_shared<TRKLevel>();
+    level->Dimensions->Name = u"Moving";
+    level->Dimensions->Columns = level->Dimensions->Rows = 2;
+    level->Dimensions->TileWidth = level->Dimensions->TileHeight = 32;
+    auto tileset = std::make_shared<TRKTileset>();
+    tileset->ImagePath = u"resource0.png";
+    tileset->FrameWidth = tileset->FrameHeight = 32;
+    level->AddTileset(tileset);
+    for (int i = 0; i < 3; ++i) {
+        auto tile = std::make_shared<TRKTile>();
+        tile->X = 32 * i, tile->Frame = 5, tile->Layer = 0, tile->ScaleX = tile->ScaleY = 1;
+        level->AddTile(tile);
+    }
+    return level;
+}
+
+// A map with additions reads exactly as the same map without them, through
+// the map reader and the parser alike; the additions are found where the
+// sections end.
+TEST(KzmAdditionsInAFile, AreInvisibleToTheReaderAndFoundWhereTheSectionsEnd)
+{
+    test::TempDir dir;
+    const std::string path = dir.File("map.kzm");
+    KzmExtras twoSections;
+    twoSections.Sections.push_back(SmallLevel()->Tiles);
+    const std::vector<std::uint8_t> additions = EncodeKzmAdditions(Additions());
+    for (const KzmExtras& extras : {KzmExtras{}, twoSections}) {
+        const std::vector<std::uint8_t> plain = EncodeKzm(*SmallLevel(), extras);
+        ASSERT_TRUE(WriteBytesFile(path, plain));
+        const std::string without = fuzz::ReadAsText(path);
+        KzmLevelHeader header;
+        EXPECT_EQ(ParseKzm(FromUtf8(path), header).SectionsEnd, static_cast<std::int64_t>(plain.size()));
+        EXPECT_FALSE(ReadKzmAdditions(FromUtf8(path), static_cast<std::int64_t>(plain.size())));
+
+        KzmExtras withAdditions = extras;
+        withAdditions.Trailing = additions;
+        ASSERT_TRUE(WriteBytesFile(path, EncodeKzm(*SmallLevel(), withAdditions)));
+        EXPECT_EQ(fuzz::ReadAsText(path), without);
+        const KzmOutcome outcome = ParseKzm(FromUtf8(path), header);
+        EXPECT_EQ(outcome.SectionsEnd, static_cast<std::int64_t>(plain.size()));
+        const auto read = ReadKzmAdditions(FromUtf8(path), outcome.SectionsEnd);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Failure, "");
+        EXPECT_EQ(read->Additions.Animations->All().size(), 2u);
+    }
+}
+
+TEST(KzmAdditionsInAFile, TheFileWriterWritesThemAfterTheLastTile)
+{
+    test::TempDir dir;
+    const std::string path = dir.File("written.kzm");
+    const Ref<TRKLevel> level = SmallLevel();
+    KzmFileWriter writer(path, *level, 3);
+    for (const Ref<Object>& tile : level->Tiles->Entries())
+        writer.Tile(*As<TRKTile>(tile));
+    writer.Additions(Additions());
+    ASSERT_TRUE(writer.Finish());
+    const std::vector<std::uint8_t> plain = EncodeKzm(*level);
+    std::vector<std::uint8_t> expected = plain;
+    const std::vector<std::uint8_t> additions = EncodeKzmAdditions(Additions());
+    expected.insert(expected.end(), additions.begin(), additions.end());
+    EXPECT_EQ(test::ReadFileBytes(path), expected);
 }
 
 }  // namespace
