@@ -229,7 +229,7 @@ std::vector<std::pair<std::string, Bytes>> AdditionsSeeds()
     additions.Animations->Add({2, 0, {{1, 16}}});
     const Bytes whole = kzm::EncodeKzmAdditions(additions);
     Bytes unknown(whole.begin(), whole.begin() + 12);
-    for (std::uint8_t byte : {'N', 'E', 'X', 'T', 2, 0, 0, 0, 7, 7})
+    for (const std::uint8_t byte : Bytes{'N', 'E', 'X', 'T', 2, 0, 0, 0, 7, 7})
         unknown.push_back(byte);
     unknown.insert(unknown.end(), whole.begin() + 12, whole.end());
     return {{"animations", whole},
