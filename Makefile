@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 30
 FUZZ_TARGETS ?=
 
-.PHONY: deps web-deps build run web test test-default test-web test-asan fuzz-smoke fuzz bench install-check package docs format format-check lint clean
+.PHONY: deps web-deps build run web check test test-web test-asan fuzz-smoke fuzz bench install-check package docs format format-check lint clean
 
 deps:
 	@scripts/install-deps
@@ -26,29 +26,34 @@ run: build
 # The test bed for a browser into build-web/: index.html, index.js,
 # index.wasm and index.data; serve it with python3 -m http.server -d build-web.
 web: deps
-	prefix=$$(scripts/web-deps) && cmake --preset web -DKZM_WEB_PREFIX="$$prefix" >/dev/null
+	KZM_WEB_PREFIX=$$(scripts/web-deps) && export KZM_WEB_PREFIX && cmake --preset web >/dev/null
 	cmake --build --preset web -j $(JOBS)
 
-test: build format-check
+# The inner loop: builds what changed and runs the unit and pixel tests.
+check: deps
+	cmake --workflow --preset check
+
+# Everything, as CI runs it: the checks of the sources, then each tree's
+# workflow (CMakePresets.json): the default tree (unit, pixel, interop and
+# end-to-end tests, every installed header compiled on its own), the
+# browser's, the sanitizers'; then the fuzz targets and the install.
+test: deps format-check
 	scripts/check-layers
 	scripts/check-links
-	cd build && ctest -L 'unit|pixel' --output-on-failure -j $(JOBS)
-	cd build && ctest -L interop --output-on-failure -j $(JOBS)
-	cd build && ctest -L e2e --output-on-failure
+	cmake --workflow --preset default
+	$(MAKE) --no-print-directory lint
 	$(MAKE) --no-print-directory test-web
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory fuzz-smoke
 	$(MAKE) --no-print-directory install-check
 
-# The engine's unit tests under node, and the page in headless Chromium
-# (which compares with the desktop build's kzm render).
-test-web: web build
-	cd build-web && ctest -L 'web|browser' --output-on-failure -j $(JOBS)
+# The engine's unit tests under node, and the pages in headless Chromium
+# (which compare with the desktop build's kzm render).
+test-web: deps
+	KZM_WEB_PREFIX=$$(scripts/web-deps) && export KZM_WEB_PREFIX && cmake --workflow --preset web
 
 test-asan: deps
-	cmake --preset asan >/dev/null
-	cmake --build --preset asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -L 'unit|pixel' --output-on-failure -j $(JOBS)
+	cmake --workflow --preset asan
 
 # The fuzz targets share the sanitizer tree with the tests, so make test
 # builds it once.

@@ -1,15 +1,15 @@
 # What `cmake --install` puts under a prefix:
 #
-#   include/kzm/<layer>/*.h          the public headers of core, image, platform,
+#   include/kzm/<layer>/*.h          the header sets of core, image, platform,
 #                                    mapdata and render (their internal/ and
 #                                    testing/ folders stay behind, as does the
-#                                    test bed's own testbed/), including
-#                                    one another by relative paths; games put
-#                                    include/ on their include path and write
-#                                    <kzm/render/TMapEngine.h>. For 1.x
-#                                    include/kzm is on the path too, so games
-#                                    written for 1.0 ("render/TMapEngine.h")
-#                                    keep building; 2.0 drops it.
+#                                    test bed's own testbed/); games write
+#                                    <kzm/render/TMapEngine.h>. include/ and
+#                                    include/kzm are both on the path the CMake
+#                                    package and pkg-config give: the headers
+#                                    include one another as "core/String.h",
+#                                    and games written for 1.0
+#                                    ("render/TMapEngine.h") keep building.
 #   <libdir>/libkzm_<layer>.a|.so.*  the layers, static unless BUILD_SHARED_LIBS
 #   <libdir>/cmake/KZM/              find_package(KZM) with its version file
 #   <libdir>/pkgconfig/kzm.pc        pkg-config
@@ -33,14 +33,6 @@ foreach(layer IN LISTS KZM_PUBLIC_LAYERS)
                                                  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/kzm>)
   list(APPEND kzm_layer_targets kzm_${layer})
 endforeach()
-install(CODE "
-  set(KZM_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
-  set(KZM_STAGING_DIR \"${PROJECT_BINARY_DIR}/installed-headers\")
-  set(KZM_INCLUDE_DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_INCLUDEDIR}/kzm\")
-  set(KZM_LAYERS \"${KZM_PUBLIC_LAYERS}\")
-  include(\"${CMAKE_CURRENT_LIST_DIR}/InstallHeaders.cmake\")
-")
-
 if(BUILD_SHARED_LIBS)
   # Relocatable: the programs and libraries find their own libraries from
   # where they lie, under any prefix.
@@ -51,10 +43,13 @@ if(BUILD_SHARED_LIBS)
   set_target_properties(kzm-testbed PROPERTIES INSTALL_RPATH "$ORIGIN/${testbed_to_lib}")
 endif()
 
+# Each layer's header set goes under include/kzm/<layer>/, as its
+# CMakeLists.txt lists it: internal/ and testing/ headers are in no set.
 install(TARGETS ${kzm_layer_targets} EXPORT KZMTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kzm)
 install(EXPORT KZMTargets NAMESPACE KZM:: DESTINATION ${KZM_CMAKE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/KZMConfig.cmake.in ${PROJECT_BINARY_DIR}/KZMConfig.cmake
   INSTALL_DESTINATION ${KZM_CMAKE_DIR})

@@ -300,7 +300,9 @@ private:
             // large file has long left the cache when its tiles are read, and
             // without the hint each record waits for its bytes (a quarter of
             // the test bed's read of a million tiles). A hint past the end is
-            // harmless.
+            // harmless, and its address is made from an integer so that no
+            // pointer past the data is ever formed.
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): a hint's address, never dereferenced
             __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(record) + 1024));
             LoadKzmTile(record, Consumer.BeginTile());
             Consumer.EndTile();
