@@ -99,10 +99,24 @@ frames_after_load() {
   sed -n '/^loaded$/,$p' "$WORK/probe.log" | grep -cx present || true
 }
 
+# find_window SECONDS XDOTOOL-SEARCH-ARGUMENTS...: the first visible window
+# the search finds within SECONDS, or nothing. The search is asked again until
+# then: one that walks the window tree while a window manager makes and
+# unmakes its frames can end at once on an X error.
+find_window() {
+  local tries=$(($1 * 10)) found
+  shift
+  for _ in $(seq "$tries"); do
+    found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n1) || true
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  return 0
+}
+
 # Waits (up to 15 s) for the display-mode dialog and sets DIALOG.
 wait_dialog() {
-  DIALOG=$(timeout 15 xdotool search --sync --onlyvisible --name '^KZM Test Game Engine$' 2>/dev/null | head -n1) ||
-    true
+  DIALOG=$(find_window 15 --name '^KZM Test Game Engine$')
   [ -n "$DIALOG" ] || fail "the dialog 'KZM Test Game Engine' did not appear"
 }
 

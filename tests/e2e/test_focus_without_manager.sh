@@ -48,7 +48,7 @@ copy_program "$WORK/alone"
 xlogo -geometry 200x150+900+100 >/dev/null 2>&1 &
 logo=$!
 trap 'kill "$logo" 2>/dev/null || true; e2e_cleanup' EXIT
-other=$(timeout 10 xdotool search --sync --onlyvisible --class xlogo 2>/dev/null | head -n1) || true
+other=$(find_window 10 --class xlogo)
 [ -n "$other" ] || fail "the other window did not appear"
 
 for before in none "$other"; do

@@ -20,7 +20,7 @@ command -v xlogo >/dev/null || fail "xlogo is missing (scripts/install-deps inst
 xlogo -geometry 200x150+900+100 >/dev/null 2>&1 &
 logo=$!
 trap 'kill "$logo" 2>/dev/null || true; e2e_cleanup' EXIT
-other=$(timeout 10 xdotool search --sync --onlyvisible --class xlogo 2>/dev/null | head -n1) || true
+other=$(find_window 10 --class xlogo)
 [ -n "$other" ] || fail "the other window did not appear"
 
 # start_loading SECONDS: the program with a map opening SECONDS long, Windowed

@@ -32,7 +32,7 @@ read -r x y w h < <(xwininfo -id "$notice" | awk '/Absolute upper-left X/ {x=$NF
   /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
 xlogo -geometry "$((w + 100))x$((h + 100))+$((x - 50))+$((y - 50))" >/dev/null 2>&1 &
 logo=$!
-other=$(timeout 10 xdotool search --sync --onlyvisible --class xlogo 2>/dev/null | head -n1) || true
+other=$(find_window 10 --class xlogo)
 [ -n "$other" ] || fail "the other window did not appear"
 xdotool windowactivate --sync "$other" 2>/dev/null || true
 sleep 0.5

@@ -30,7 +30,7 @@ wait_steady_picture "$WORK/start.png"
 # while the display is activated again.
 xlogo -geometry 300x200+400+300 >/dev/null 2>&1 &
 logo=$!
-other=$(timeout 10 xdotool search --sync --onlyvisible --class xlogo 2>/dev/null | head -n1) || true
+other=$(find_window 10 --class xlogo)
 [ -n "$other" ] || fail "the other window did not appear"
 xdotool windowactivate --sync "$other" 2>/dev/null || true
 xdotool keydown Escape
