@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -94,8 +95,8 @@ private:
     int PictureOf(std::uint32_t gid, const Inherited& state, const TiledTileset*& tileset, double& width,
                   double& height);
     // The picture of tile local of the tileset as a cell of gid's flips
-    // shows it in a layer of that state.
-    PictureKey KeyOf(const TiledTileset& tileset, int local, std::uint32_t gid, const Inherited& state);
+    // shows it in a layer of that state; none when the tileset has no such tile.
+    std::optional<PictureKey> KeyOf(const TiledTileset& tileset, int local, std::uint32_t gid, const Inherited& state);
     // An animated tile's still: the first frame's picture, with the frames'
     // pictures added for its animation the first time it is met.
     int AnimatedPictureOf(const TiledTileset& tileset, const TiledTile& tile, std::uint32_t gid,
@@ -196,7 +197,8 @@ std::string Importer::UserOf(const TiledTileset& tileset)
     return "tileset \"" + tileset.Name + "\" of " + tileset.File;
 }
 
-PictureKey Importer::KeyOf(const TiledTileset& tileset, int local, std::uint32_t gid, const Inherited& state)
+std::optional<PictureKey> Importer::KeyOf(const TiledTileset& tileset, int local, std::uint32_t gid,
+                                          const Inherited& state)
 {
     PictureKey key;
     key.Flips = gid & (kFlipHorizontal | kFlipVertical | kFlipDiagonal);
@@ -208,7 +210,7 @@ PictureKey Importer::KeyOf(const TiledTileset& tileset, int local, std::uint32_t
         const int columns = std::max(0, (image.Width - tileset.Margin + tileset.Spacing) / stepX);
         const int rows = std::max(0, (image.Height - tileset.Margin + tileset.Spacing) / stepY);
         if (local >= static_cast<std::int64_t>(columns) * rows)
-            throw Beyond(gid & kGidMask);
+            return std::nullopt;
         key.Source = &image;
         key.Left = tileset.Margin + (local % columns) * stepX;
         key.Top = tileset.Margin + (local / columns) * stepY;
@@ -217,7 +219,7 @@ PictureKey Importer::KeyOf(const TiledTileset& tileset, int local, std::uint32_t
     } else {
         const TiledTile* tile = FindTile(tileset, local);
         if (!tile || !tile->Image)
-            throw Beyond(gid & kGidMask);
+            return std::nullopt;
         const Pixels& image = Images.Get(*tile->Image, UserOf(tileset));
         key.Source = &image;
         key.Width = image.Width;
@@ -249,9 +251,12 @@ int Importer::PictureOf(std::uint32_t gid, const Inherited& state, const TiledTi
     }
     if (gid & kFlipDiagonal)
         std::swap(width, height);
-    if (!tile || tile->Animation.empty())
-        return AddPicture(KeyOf(*tileset, local, gid, state)).first;
-    return AnimatedPictureOf(*tileset, *tile, gid, state);
+    if (tile && !tile->Animation.empty())
+        return AnimatedPictureOf(*tileset, *tile, gid, state);
+    const std::optional<PictureKey> key = KeyOf(*tileset, local, gid, state);
+    if (!key)
+        throw Beyond(id);
+    return AddPicture(*key).first;
 }
 
 int Importer::AnimatedPictureOf(const TiledTileset& tileset, const TiledTile& tile, std::uint32_t gid,
@@ -260,8 +265,14 @@ int Importer::AnimatedPictureOf(const TiledTileset& tileset, const TiledTile& ti
     // Every frame flipped, tinted and faded as the tile is.
     std::vector<PictureKey> frames;
     frames.reserve(tile.Animation.size());
-    for (const TiledFrame& frame : tile.Animation)
-        frames.push_back(KeyOf(tileset, frame.TileId, gid, state));
+    for (const TiledFrame& frame : tile.Animation) {
+        const std::optional<PictureKey> key = KeyOf(tileset, frame.TileId, gid, state);
+        if (!key)
+            throw TiledError(Map.File + ": tile " + std::to_string(tile.Id) + " of " + UserOf(tileset) +
+                             " shows tile " + std::to_string(frame.TileId) +
+                             " in its animation, which the tileset does not have");
+        frames.push_back(*key);
+    }
     // The engine draws every frame at the still's scale; Tiled draws each
     // frame's picture at the tile's size. Frames of another size than the
     // first would be drawn at the wrong size: the first stands still.

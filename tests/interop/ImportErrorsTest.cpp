@@ -124,6 +124,12 @@ std::vector<BadInput> Cases()
          "m.tmx (used by tileset \"t\""},
         {"GidBeyondEveryTileset", "m.tmx", Map(kTileset + Layer(R"(<data encoding="csv">1,2,3,9</data>)")),
          "tile id 9 is beyond every tileset"},
+        {"AnimationFrameBeyondTheTileset", "m.tmx",
+         Map(R"(<tileset firstgid="1" name="t" tilewidth="16" tileheight="16"><image source="tiles.png"/>)"
+             R"(<tile id="2"><animation><frame tileid="1" duration="5"/><frame tileid="8" duration="5"/></animation>)"
+             R"(</tile></tileset>)" +
+             Layer(R"(<data encoding="csv">1,2,3,4</data>)")),
+         "m.tmx: tile 2 of tileset \"t\" of m.tmx shows tile 8 in its animation, which the tileset does not have"},
         {"ObjectFarAway", "m.tmx",
          Map(kTileset +
              R"(<objectgroup><object id="1" gid="1" x="1e300" y="16" width="16" height="16"/></objectgroup>)"),
