@@ -21,6 +21,7 @@ constexpr std::uint32_t H = 0x80000000u, V = 0x40000000u, D = 0x20000000u;
 
 // tiles.png, 4 x 2 tiles of 16 x 16 (gids 1 to 8): tile 0 shows tiles 1, 2,
 // 3 for 100 ms each; tile 4 shows 5, 6 and itself for 50, 150 and 70 ms;
+// tile 6 starts as tile 0 does, on tile 1, and goes on to 4 every 30 ms;
 // tile 7 shows 3 for 60 ms and then itself for good. A collection (gids 9
 // and 10) of two 8 x 30 pictures, taller than a cell, the first animated.
 const std::string kTilesets =
@@ -28,6 +29,7 @@ const std::string kTilesets =
   <image source="tiles.png" width="64" height="32"/>
   <tile id="0"><animation><frame tileid="1" duration="100"/><frame tileid="2" duration="100"/><frame tileid="3" duration="100"/></animation></tile>
   <tile id="4"><animation><frame tileid="5" duration="50"/><frame tileid="6" duration="150"/><frame tileid="4" duration="70"/></animation></tile>
+  <tile id="6"><animation><frame tileid="1" duration="30"/><frame tileid="4" duration="30"/></animation></tile>
   <tile id="7"><animation><frame tileid="3" duration="60"/><frame tileid="7" duration="0"/></animation></tile>
  </tileset>
  <tileset firstgid="9" name="tall" tilewidth="8" tileheight="30" tilecount="2" columns="0">
@@ -36,9 +38,10 @@ const std::string kTilesets =
  </tileset>)";
 
 // Animated tiles in every flip, beside static tiles that show the pictures
-// their frames show (gid 2 is tile 0's first frame), and empty cells.
-const std::vector<std::uint32_t> kCells = {1,  2, 5,         8,    9, 1 | H, 5 | V, 1 | D, 0, 5 | H | V | D,
-                                           10, 3, 1 | H | V, 8 | D};
+// their frames show (gid 2 is tile 0's first frame, and tile 6's), and empty
+// cells.
+const std::vector<std::uint32_t> kCells = {1,  2, 5,         8,     9, 1 | H, 5 | V, 1 | D, 0, 5 | H | V | D,
+                                           10, 3, 1 | H | V, 8 | D, 7};
 
 struct Case {
     std::string Name;
@@ -96,7 +99,7 @@ std::vector<Case> Cases()
 
 // The moments: inside first frames, on the ends of frames and just past
 // them, on and past the ends of whole loops (tile 0's is 300 ms, tile 4's
-// 270, the collection's 160), and long after.
+// 270, tile 6's 60, the collection's 160), and long after.
 const std::int64_t kMoments[] = {0, 30, 50, 51, 60, 61, 100, 101, 160, 161, 270, 271, 300, 301, 1234};
 
 class AnimationsMatchTiled : public ::testing::TestWithParam<Case> {};
