@@ -202,6 +202,24 @@ TEST(ExportAnimations, TiledPlaysThemAndARoundTripKeepsThem)
     }
 }
 
+// Additions the reader refuses leave the map as the test bed shows it: it
+// exports without animations, and says why.
+TEST(ExportAnimations, RefusedAdditionsExportTheStillsAndSayWhy)
+{
+    TempDir dir;
+    dir.Write("resource0.png", MaskedTileset());
+    std::vector<std::uint8_t> refused(std::begin(kKzmAdditionsMagic), std::end(kKzmAdditionsMagic));
+    refused.insert(refused.end(), {1, 0, 0, 0, 'A', 'N', 'I', 'M', 100, 0, 0, 0});  // a chunk cut short
+    dir.Write("map.kzm", EncodeKzm(*RandomLevel(5), {{}, refused}));
+    const ToolRun run = RunKzm("export '" + dir.File("map.kzm") + "' -o '" + dir.File("out.tmx") + "'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Err.find("kzm export: the map's additions are refused: a chunk length 100 is more than the "
+                           "additions hold or than 2147483647; exported without its animations\n"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(ReadAll(dir.File("out.tmx")).find("<animation>"), std::string::npos);
+}
+
 // kzm export streams the map: its tiles walked from the file instead of
 // listed make the very same Tiled map, and a walk that fails is an error.
 TEST(ExportWalkedTiles, MakeTheMapTheListedOnesMake)
