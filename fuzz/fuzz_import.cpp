@@ -11,6 +11,7 @@
 #include "image/Image.h"
 #include "interop/TiledImport.h"
 #include "interop/TiledMap.h"
+#include "mapdata/KzmAdditions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -41,6 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         result.Tiles.ForEach([&tiles](const kzm::TRKTile&) { ++tiles; });
         if (tiles != result.Tiles.Count)
             __builtin_trap();  // the tiles made are the tiles counted
+        // The animations stay within the atlas and within what the map's
+        // additions carry: the reader takes back every one.
+        const std::int64_t frames =
+            std::int64_t{result.AtlasWidth / result.Tiles.FrameWidth} * (result.AtlasHeight / result.Tiles.FrameHeight);
+        const auto inside = [frames](std::int32_t frame) { return frame >= 0 && frame < frames; };
+        for (const kzm::TileAnimation& animation : result.Animations->All()) {
+            if (animation.TilesetId != 0 || !inside(animation.Frame) || animation.Frames.empty())
+                __builtin_trap();
+            for (const kzm::AnimationFrame& frame : animation.Frames)
+                if (!inside(frame.Frame) || frame.DurationMs < 0)
+                    __builtin_trap();
+        }
+        const auto again = kzm::DecodeKzmAdditions(kzm::EncodeKzmAdditions({result.Animations}));
+        if (!result.Animations->Empty() &&
+            (!again || !again->Failure.empty() ||
+             again->Additions.Animations->All().size() != result.Animations->All().size()))
+            __builtin_trap();
     } catch (const kzm::interop::TiledError&) {
     }
     return 0;

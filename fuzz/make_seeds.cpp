@@ -261,6 +261,13 @@ std::vector<std::pair<std::string, Bytes>> ImportSeeds()
         {"xml.tmx",
          tmx(R"(renderorder="left-up")",
              R"(<group offsetx="2"><layer name="a" width="2" height="2" tintcolor="#ff8000"><data><tile gid="1"/><tile/><tile gid="8"/><tile gid="2"/></data></layer></group>)")},
+        {"animated.tmx",
+         text(
+             R"(<?xml version="1.0"?><map orientation="orthogonal" width="2" height="2" tilewidth="16" tileheight="16">)"
+             R"(<tileset firstgid="1" name="t" tilewidth="16" tileheight="16"><image source="tiles.png"/>)"
+             R"(<tile id="0"><animation><frame tileid="1" duration="10"/><frame tileid="2" duration="0"/></animation></tile>)"
+             R"(</tileset><layer name="a" width="2" height="2"><data encoding="csv">1,2147483649,2,536870913</data></layer>)"
+             R"(<objectgroup><object id="1" gid="1073741825" x="3" y="30" width="16" height="16"/></objectgroup></map>)")},
         {"objects.tmx",
          tmx("",
              R"(<objectgroup draworder="index"><object id="1" gid="3" x="4" y="20" width="32" height="8"/><object id="2" x="1" y="1"><ellipse/></object></objectgroup><imagelayer offsetx="5"><image source="tiles.png"/></imagelayer>)")},

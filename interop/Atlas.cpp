@@ -39,6 +39,19 @@ int Atlas::Add(std::span<const std::uint8_t> rgba)
         if (std::memcmp(Pixels.data() + static_cast<std::size_t>(index) * frameBytes, rgba.data(), frameBytes) == 0)
             return index;
     same.push_back(Count);
+    return Append(rgba);
+}
+
+int Atlas::AddOwn(std::span<const std::uint8_t> rgba)
+{
+    if (Overflowed)
+        return Count++;
+    return Append(rgba);
+}
+
+int Atlas::Append(std::span<const std::uint8_t> rgba)
+{
+    const std::size_t frameBytes = static_cast<std::size_t>(Width) * Height * 4;
     ++Count;
     if (static_cast<std::int64_t>(Count) * Width * Height > MaxPixels) {
         Overflowed = true;

@@ -27,6 +27,11 @@ public:
     // size limit frames are only counted, so that the error can say how
     // large the atlas would have been.
     int Add(std::span<const std::uint8_t> rgba);
+    // A frame of its own: never merged with one added before or after, even
+    // when their pixels are equal. For a frame whose index means more than
+    // its picture (an animated tile's still, which the engine animates by
+    // its index).
+    int AddOwn(std::span<const std::uint8_t> rgba);
     int FrameCount() const { return Count; }
 
     struct Layout {
@@ -42,6 +47,9 @@ public:
     std::vector<std::uint8_t> Build(Layout& layout) const;
 
 private:
+    // Appends a frame's pixels, or once past the size limit only counts it.
+    int Append(std::span<const std::uint8_t> rgba);
+
     int Width;
     int Height;
     std::int64_t MaxPixels;

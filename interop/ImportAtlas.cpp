@@ -55,7 +55,7 @@ void CutIntoAtlas(const std::vector<PictureKey>& pictures, FrameSize frame, std:
                     std::copy_n(picture.Rgba.begin() +
                                     ((static_cast<std::ptrdiff_t>(top) + y) * picture.Width + left) * 4,
                                 width * 4, cell.begin() + static_cast<std::ptrdiff_t>(y) * frame.Width * 4);
-                cut.Frames.push_back(atlas.Add(cell));
+                cut.Frames.push_back(pictures[index].Animation >= 0 ? atlas.AddOwn(cell) : atlas.Add(cell));
             }
     }
 }

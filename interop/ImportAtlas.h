@@ -26,7 +26,8 @@ FrameSize ChooseFrameSize(const std::vector<PictureKey>& pictures, const std::ve
 std::int64_t PlanCuts(const std::vector<PictureKey>& pictures, const std::vector<std::int64_t>& uses, FrameSize frame,
                       std::int64_t maxTiles, std::vector<ImportedTiles::Cut>& cuts, const TiledError& tooMany);
 
-// Each picture's frames into the atlas, their indices into cuts[i].Frames.
+// Each picture's frames into the atlas, their indices into cuts[i].Frames;
+// an animated tile's still gets frames of its own (Atlas::AddOwn).
 void CutIntoAtlas(const std::vector<PictureKey>& pictures, FrameSize frame, std::vector<ImportedTiles::Cut>& cuts,
                   Atlas& atlas);
 

@@ -39,8 +39,13 @@ struct PictureKey {
     std::uint32_t Flips = 0;  // kFlipHorizontal, kFlipVertical, kFlipDiagonal
     std::uint32_t Tint = 0xFFFFFFFFu;
     int Opacity = 256;  // in 256ths, as the painter applies it
+    // An animated tile's still (the import numbers the animated tiles from
+    // 0), -1 for any other picture. A still is a picture of its own, whose
+    // frames the atlas never shares: the engine finds an animation by its
+    // still frame, so nothing else may show that frame.
+    int Animation = -1;
 
-    auto Tied() const { return std::tie(Source, Left, Top, Width, Height, Flips, Tint, Opacity); }
+    auto Tied() const { return std::tie(Source, Left, Top, Width, Height, Flips, Tint, Opacity, Animation); }
     bool operator<(const PictureKey& other) const { return Tied() < other.Tied(); }
     // The size drawn at scale 1: an anti-diagonal flip swaps the sides.
     int DrawnWidth() const { return (Flips & kFlipDiagonal) ? Height : Width; }

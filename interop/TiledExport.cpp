@@ -27,6 +27,7 @@ struct TilesetOut {
     std::uint32_t FirstGid = 0;
     std::int32_t FrameCount = 0;
     std::int32_t FrameWidth = 0, FrameHeight = 0;
+    std::size_t Tiled = 0;  // its place among the map's Tiled tilesets
 };
 
 // The shortest text that reads back as the same float.
@@ -80,11 +81,12 @@ enum class Fate { Kept, Unseen, Unknown, Unscaled };
 class Exporter {
 public:
     Exporter(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath,
-             ExportTileWalk walk)
+             ExportTileWalk walk, const TileAnimations* animations)
         : Level(level),
           Pictures(pictures),
           OutPath(outPath),
           Walk(std::move(walk)),
+          Animations(animations),
           Tilesets(*level.GetTilesets()),
           LayerCount(level.GetDimensions()->LayerCount)
     {}
@@ -93,6 +95,7 @@ public:
     {
         FrameMap();
         AddTilesets();
+        AddAnimations();
         SortTiles();
         std::int64_t cellBudget = kMaxMapCells;
         for (const std::int32_t number : KeptLayers)
@@ -106,12 +109,14 @@ private:
     const std::vector<ExportPicture>& Pictures;
     const std::string& OutPath;
     ExportTileWalk Walk;
+    const TileAnimations* Animations;
     const TilesetIndex Tilesets;  // the first of each Id, as the engine finds them
     const std::int32_t LayerCount;
     ExportResult Result;
     std::map<std::int32_t, TilesetOut> Exported;  // by Id: those with a picture to draw from
     std::set<std::int32_t> KeptLayers;
     std::int64_t Unknown = 0, Unseen = 0, Unscaled = 0;
+    std::int64_t UnknownAnimations = 0, AnimationsBeyond = 0;
     std::uint32_t NextGid = 1;
 
     void FrameMap();
@@ -119,6 +124,9 @@ private:
     // The Tiled tileset of one .kzm tileset and its picture; none when the
     // picture has no whole frame.
     void AddTileset(const TRKTileset& tileset, const std::string& picture);
+    // Each animation as its still frame's tile in the exported tileset of
+    // its Id; counted and left out when that tileset or a frame is missing.
+    void AddAnimations();
     Fate FateOf(const TRKTile& tile) const;
     void SortTiles();
     void StackLayer(std::int32_t number, std::int64_t& cellBudget);
@@ -203,8 +211,39 @@ void Exporter::AddTileset(const TRKTileset& tileset, const std::string& picture)
         image.Trans = 0;
     tiled.Image = image;
     Result.Copies.emplace_back(picture, image.Path);
+    out.Tiled = Result.Map.Tilesets.size();
     Result.Map.Tilesets.push_back(std::move(tiled));
     Exported.emplace(tileset.Id, out);
+}
+
+void Exporter::AddAnimations()
+{
+    if (!Animations)
+        return;
+    for (const TileAnimation& animation : Animations->All()) {
+        const auto exported = Exported.find(animation.TilesetId);
+        if (exported == Exported.end()) {
+            ++UnknownAnimations;
+            continue;
+        }
+        const std::int32_t frames = exported->second.FrameCount;
+        const auto inside = [frames](std::int32_t frame) { return frame >= 0 && frame < frames; };
+        if (!inside(animation.Frame) ||
+            !std::all_of(animation.Frames.begin(), animation.Frames.end(),
+                         [&](const AnimationFrame& frame) { return inside(frame.Frame); })) {
+            ++AnimationsBeyond;
+            continue;
+        }
+        TiledTile tile;
+        tile.Id = animation.Frame;
+        for (const AnimationFrame& frame : animation.Frames)
+            tile.Animation.push_back({frame.Frame, frame.DurationMs});
+        Result.Map.Tilesets[exported->second.Tiled].Tiles.push_back(std::move(tile));
+    }
+    // The table holds one animation for a still; Tiled lists tiles by id.
+    for (TiledTileset& tiled : Result.Map.Tilesets)
+        std::sort(tiled.Tiles.begin(), tiled.Tiles.end(),
+                  [](const TiledTile& a, const TiledTile& b) { return a.Id < b.Id; });
 }
 
 Fate Exporter::FateOf(const TRKTile& tile) const
@@ -345,12 +384,14 @@ void Exporter::ReportSkipped()
     report(Unseen, "tiles left out: their layer is outside 0 to LayerCount - 1, so the engine never draws them");
     report(Unknown, "tiles left out: no tileset with a picture for their TilesetId, or a frame outside it");
     report(Unscaled, "tiles left out: a scale of 0 or not a number draws nothing");
+    report(UnknownAnimations, "animations left out: no tileset with a picture for their TilesetId");
+    report(AnimationsBeyond, "animations left out: a frame outside their tileset's picture");
 }
 
 }  // namespace
 
 ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath,
-                         const ExportTileWalk& tiles)
+                         const ExportTileWalk& tiles, const TileAnimations* animations)
 {
     ExportTileWalk walk = tiles ? tiles : [&level](const ExportTileVisit& visit) {
         for (const Ref<Object>& entry : level.GetTiles()->Entries())
@@ -358,13 +399,13 @@ ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pict
                 visit(*tile);
         return true;
     };
-    return Exporter(level, pictures, outPath, std::move(walk)).Run();
+    return Exporter(level, pictures, outPath, std::move(walk), animations).Run();
 }
 
 ExportResult ExportTiledMap(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath,
-                            const std::string& data, const ExportTileWalk& tiles)
+                            const std::string& data, const ExportTileWalk& tiles, const TileAnimations* animations)
 {
-    ExportResult result = ExportLevel(level, pictures, outPath, tiles);
+    ExportResult result = ExportLevel(level, pictures, outPath, tiles, animations);
     const bool xml = HasExtension(outPath, ".tmx");
     const std::string text = xml ? WriteTmx(result.Map, data) : WriteTmj(result.Map, data);
     const std::filesystem::path folder = std::filesystem::path(outPath).parent_path();

@@ -9,6 +9,9 @@
 // with as few Tiled layers as it needs (LayerStack): within one .kzm layer, a
 // tile that must cover an earlier one lands in a later Tiled layer. Every Tiled layer carries its .kzm layer in the
 // integer property "Layer", and the map its name and layer count ("Name", "LayerCount"), which the importer reads back.
+// The map's tile animations become animations of the exported tilesets'
+// tiles (the still frame's tile, each frame a tile of the same tileset), so
+// that Tiled plays them as the engine does.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,7 @@
 
 #include "interop/TiledMap.h"
 #include "mapdata/TRKLevel.h"
+#include "mapdata/TileAnimations.h"
 
 namespace kzm::interop {
 
@@ -30,7 +34,8 @@ struct ExportResult {
     TiledMap Map;
     // Pictures to copy beside the map: from, to (a file name in the map's folder).
     std::vector<std::pair<std::string, std::string>> Copies;
-    std::vector<std::string> Skipped;  // tiles Tiled cannot show, one line each with a count
+    // Tiles and animations Tiled cannot show, one line each with a count.
+    std::vector<std::string> Skipped;
 };
 
 // outPath names the map to be written (its stem names the copied pictures).
@@ -41,14 +46,17 @@ struct ExportResult {
 // hands on in list order (the level's list is then not used): a map streamed
 // from its file, walked once to sort the tiles out and once per layer that
 // keeps any, so that no record per tile is held.
+//
+// animations: the map's (its file's additions), none when it has none.
 using ExportTileVisit = std::function<void(const TRKTile& tile)>;
 using ExportTileWalk = std::function<bool(const ExportTileVisit& visit)>;
 ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath,
-                         const ExportTileWalk& tiles = {});
+                         const ExportTileWalk& tiles = {}, const TileAnimations* animations = nullptr);
 
 // ExportLevel, then the map (TMX for .tmx, TMJ for .tmj and .json) and the
 // pictures written; data as WriteTmx takes it.
 ExportResult ExportTiledMap(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath,
-                            const std::string& data, const ExportTileWalk& tiles = {});
+                            const std::string& data, const ExportTileWalk& tiles = {},
+                            const TileAnimations* animations = nullptr);
 
 }  // namespace kzm::interop

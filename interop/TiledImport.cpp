@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -13,6 +14,7 @@
 #include "interop/ImportPictures.h"
 #include "interop/TiledProjection.h"
 #include "interop/TiledRead.h"
+#include "mapdata/KzmAdditions.h"
 
 namespace kzm::interop {
 
@@ -64,8 +66,16 @@ private:
     std::map<std::pair<double, double>, std::int32_t> PlainLooks;  // looks without extra values, by scale
     Counts Dropped;
     std::set<std::string> MissingTemplates;
-    std::vector<std::string> MissingPictures;                // one line each, for Dropped
-    std::set<std::pair<const TiledTileset*, int>> Animated;  // tiles shown as their first frame
+    std::vector<std::string> MissingPictures;  // one line each, for Dropped
+    // An animated tile's still picture, and the pictures its frames show
+    // with their durations in milliseconds.
+    struct AnimatedPicture {
+        int Still = 0;
+        std::vector<std::pair<int, std::int32_t>> Frames;
+    };
+    std::vector<AnimatedPicture> Animated;
+    std::map<std::pair<const TiledTileset*, int>, int> AnimatedTiles;  // each animated tile drawn, numbered
+    std::set<std::pair<const TiledTileset*, int>> Uneven;              // animated tiles shown as their first frame
     std::int64_t OriginX = 0, OriginY = 0;
     std::int32_t NextLayer = 0;
     std::int64_t Cells = 0;  // the drawn cells of every tile layer
@@ -84,7 +94,17 @@ private:
     // animation shows another tile's picture in its place.
     int PictureOf(std::uint32_t gid, const Inherited& state, const TiledTileset*& tileset, double& width,
                   double& height);
-    int AddPicture(const PictureKey& key);
+    // The picture of tile local of the tileset as a cell of gid's flips
+    // shows it in a layer of that state; none when the tileset has no such tile.
+    std::optional<PictureKey> KeyOf(const TiledTileset& tileset, int local, std::uint32_t gid, const Inherited& state);
+    // An animated tile's still: the first frame's picture, with the frames'
+    // pictures added for its animation the first time it is met.
+    int AnimatedPictureOf(const TiledTileset& tileset, const TiledTile& tile, std::uint32_t gid,
+                          const Inherited& state);
+    // The picture's index, and whether it is new.
+    std::pair<int, bool> AddPicture(const PictureKey& key);
+    TiledError Beyond(std::uint32_t id) const;
+    static std::string UserOf(const TiledTileset& tileset);
     // The look of a tile of this scale, with a tile object's properties.
     std::int32_t LookOf(double scaleX, double scaleY, const Properties* props);
     // A tile of the picture and look whose top-left corner is at (x, y),
@@ -95,6 +115,8 @@ private:
     void PlaceChecked(int picture, double x, double y, std::int32_t look, std::int32_t layer);
     // The frame size, the pictures cut into it and the atlas they make.
     void MakeAtlas(ImportResult& result);
+    // The animations of the stills' frames, once the pictures are cut.
+    Ref<TileAnimations> MakeAnimations() const;
     // The dimensions and the atlas's tileset; the tiles stay in Tiles.
     Ref<TRKLevel> MakeLevel() const;
     // What was left out, one line each.
@@ -150,12 +172,60 @@ void Importer::FindOrigin()
     OriginY = -top * Map.TileHeight;
 }
 
-int Importer::AddPicture(const PictureKey& key)
+std::pair<int, bool> Importer::AddPicture(const PictureKey& key)
 {
     const auto [found, added] = PictureIndex.emplace(key, static_cast<int>(Pictures.size()));
     if (added)
         Pictures.push_back(key);
-    return found->second;
+    return {found->second, added};
+}
+
+const TiledTile* FindTile(const TiledTileset& tileset, int tileId)
+{
+    const auto found = std::lower_bound(tileset.Tiles.begin(), tileset.Tiles.end(), tileId,
+                                        [](const TiledTile& tile, int value) { return tile.Id < value; });
+    return found != tileset.Tiles.end() && found->Id == tileId ? &*found : nullptr;
+}
+
+TiledError Importer::Beyond(std::uint32_t id) const
+{
+    return TiledError(Map.File + ": tile id " + std::to_string(id) + " is beyond every tileset");
+}
+
+std::string Importer::UserOf(const TiledTileset& tileset)
+{
+    return "tileset \"" + tileset.Name + "\" of " + tileset.File;
+}
+
+std::optional<PictureKey> Importer::KeyOf(const TiledTileset& tileset, int local, std::uint32_t gid,
+                                          const Inherited& state)
+{
+    PictureKey key;
+    key.Flips = gid & (kFlipHorizontal | kFlipVertical | kFlipDiagonal);
+    key.Tint = state.Tint;
+    key.Opacity = static_cast<int>(std::lround(state.Opacity * 256));
+    if (tileset.Image) {
+        const Pixels& image = Images.Get(*tileset.Image, UserOf(tileset));
+        const int stepX = tileset.TileWidth + tileset.Spacing, stepY = tileset.TileHeight + tileset.Spacing;
+        const int columns = std::max(0, (image.Width - tileset.Margin + tileset.Spacing) / stepX);
+        const int rows = std::max(0, (image.Height - tileset.Margin + tileset.Spacing) / stepY);
+        if (local >= static_cast<std::int64_t>(columns) * rows)
+            return std::nullopt;
+        key.Source = &image;
+        key.Left = tileset.Margin + (local % columns) * stepX;
+        key.Top = tileset.Margin + (local / columns) * stepY;
+        key.Width = std::min(tileset.TileWidth, image.Width - key.Left);
+        key.Height = std::min(tileset.TileHeight, image.Height - key.Top);
+    } else {
+        const TiledTile* tile = FindTile(tileset, local);
+        if (!tile || !tile->Image)
+            return std::nullopt;
+        const Pixels& image = Images.Get(*tile->Image, UserOf(tileset));
+        key.Source = &image;
+        key.Width = image.Width;
+        key.Height = image.Height;
+    }
+    return key;
 }
 
 int Importer::PictureOf(std::uint32_t gid, const Inherited& state, const TiledTileset*& tileset, double& width,
@@ -166,65 +236,63 @@ int Importer::PictureOf(std::uint32_t gid, const Inherited& state, const TiledTi
         for (const TiledTileset& candidate : Map.Tilesets)
             if (candidate.FirstGid <= id)
                 tileset = &candidate;
-    const auto beyond = [&] {
-        return TiledError(Map.File + ": tile id " + std::to_string(id) + " is beyond every tileset");
-    };
     if (!tileset || tileset->FirstGid > id)
-        throw beyond();
-    int local = static_cast<int>(id - tileset->FirstGid);
-    const std::string user = "tileset \"" + tileset->Name + "\" of " + tileset->File;
-    const auto entry = [&](int tileId) -> const TiledTile* {
-        const auto found = std::lower_bound(tileset->Tiles.begin(), tileset->Tiles.end(), tileId,
-                                            [](const TiledTile& tile, int value) { return tile.Id < value; });
-        return found != tileset->Tiles.end() && found->Id == tileId ? &*found : nullptr;
-    };
-    // The tile's own size, before an animation puts its first frame in place.
-    const auto ownSize = [&](int tileId, int& w, int& h) {
-        if (tileset->Image) {
-            w = tileset->TileWidth, h = tileset->TileHeight;
-        } else if (const TiledTile* tile = entry(tileId); tile && tile->Image) {
-            const Pixels& image = Images.Get(*tile->Image, user);
-            w = image.Width, h = image.Height;
-        } else {
-            throw beyond();
-        }
-    };
-    int ownWidth = 0, ownHeight = 0;
-    ownSize(local, ownWidth, ownHeight);
-    if (const TiledTile* tile = entry(local); tile && tile->FirstFrame >= 0) {
-        Animated.emplace(tileset, local);
-        local = tile->FirstFrame;
+        throw Beyond(id);
+    const int local = static_cast<int>(id - tileset->FirstGid);
+    const TiledTile* tile = FindTile(*tileset, local);
+    // The tile's own size, whichever picture its animation shows.
+    if (tileset->Image) {
+        width = tileset->TileWidth, height = tileset->TileHeight;
+    } else if (tile && tile->Image) {
+        const Pixels& image = Images.Get(*tile->Image, UserOf(*tileset));
+        width = image.Width, height = image.Height;
+    } else {
+        throw Beyond(id);
     }
     if (gid & kFlipDiagonal)
-        std::swap(ownWidth, ownHeight);
-    width = ownWidth;
-    height = ownHeight;
-    PictureKey key;
-    key.Flips = gid & (kFlipHorizontal | kFlipVertical | kFlipDiagonal);
-    key.Tint = state.Tint;
-    key.Opacity = static_cast<int>(std::lround(state.Opacity * 256));
-    if (tileset->Image) {
-        const Pixels& image = Images.Get(*tileset->Image, user);
-        const int stepX = tileset->TileWidth + tileset->Spacing, stepY = tileset->TileHeight + tileset->Spacing;
-        const int columns = std::max(0, (image.Width - tileset->Margin + tileset->Spacing) / stepX);
-        const int rows = std::max(0, (image.Height - tileset->Margin + tileset->Spacing) / stepY);
-        if (local >= static_cast<std::int64_t>(columns) * rows)
-            throw beyond();
-        key.Source = &image;
-        key.Left = tileset->Margin + (local % columns) * stepX;
-        key.Top = tileset->Margin + (local / columns) * stepY;
-        key.Width = std::min(tileset->TileWidth, image.Width - key.Left);
-        key.Height = std::min(tileset->TileHeight, image.Height - key.Top);
-    } else {
-        const TiledTile* tile = entry(local);
-        if (!tile || !tile->Image)
-            throw beyond();
-        const Pixels& image = Images.Get(*tile->Image, user);
-        key.Source = &image;
-        key.Width = image.Width;
-        key.Height = image.Height;
+        std::swap(width, height);
+    if (tile && !tile->Animation.empty())
+        return AnimatedPictureOf(*tileset, *tile, gid, state);
+    const std::optional<PictureKey> key = KeyOf(*tileset, local, gid, state);
+    if (!key)
+        throw Beyond(id);
+    return AddPicture(*key).first;
+}
+
+int Importer::AnimatedPictureOf(const TiledTileset& tileset, const TiledTile& tile, std::uint32_t gid,
+                                const Inherited& state)
+{
+    // Every frame flipped, tinted and faded as the tile is.
+    std::vector<PictureKey> frames;
+    frames.reserve(tile.Animation.size());
+    for (const TiledFrame& frame : tile.Animation) {
+        const std::optional<PictureKey> key = KeyOf(tileset, frame.TileId, gid, state);
+        if (!key)
+            throw TiledError(Map.File + ": tile " + std::to_string(tile.Id) + " of " + UserOf(tileset) +
+                             " shows tile " + std::to_string(frame.TileId) +
+                             " in its animation, which the tileset does not have");
+        frames.push_back(*key);
     }
-    return AddPicture(key);
+    // The engine draws every frame at the still's scale; Tiled draws each
+    // frame's picture at the tile's size. Frames of another size than the
+    // first would be drawn at the wrong size: the first stands still.
+    const PictureKey& first = frames.front();
+    for (const PictureKey& frame : frames)
+        if (frame.DrawnWidth() != first.DrawnWidth() || frame.DrawnHeight() != first.DrawnHeight()) {
+            Uneven.emplace(&tileset, tile.Id);
+            return AddPicture(first).first;
+        }
+    PictureKey still = first;
+    still.Animation =
+        AnimatedTiles.emplace(std::make_pair(&tileset, tile.Id), static_cast<int>(AnimatedTiles.size())).first->second;
+    const auto [index, added] = AddPicture(still);
+    if (!added)
+        return index;
+    AnimatedPicture animated{index, {}};
+    for (std::size_t k = 0; k < frames.size(); ++k)
+        animated.Frames.emplace_back(AddPicture(frames[k]).first, tile.Animation[k].DurationMs);
+    Animated.push_back(std::move(animated));
+    return index;
 }
 
 std::int32_t IntProperty(const Properties* props, const char* name)
@@ -406,7 +474,7 @@ void Importer::AddImageLayer(const TiledLayer& layer, const Inherited& state, st
     key.Height = key.Source->Height;
     key.Tint = state.Tint;
     key.Opacity = static_cast<int>(std::lround(state.Opacity * 256));
-    Place(AddPicture(key), state.OffsetX, state.OffsetY, LookOf(1, 1, nullptr), number);
+    Place(AddPicture(key).first, state.OffsetX, state.OffsetY, LookOf(1, 1, nullptr), number);
 }
 
 void Importer::Walk(const std::vector<TiledLayer>& layers, const Inherited& above)
@@ -482,6 +550,30 @@ void Importer::MakeAtlas(ImportResult& result)
     result.AtlasHeight = static_cast<int>(layout.PixelHeight);
 }
 
+Ref<TileAnimations> Importer::MakeAnimations() const
+{
+    // A still cut into several frames animates each of them: the frames'
+    // pictures, the still's size, are cut the same way.
+    auto animations = std::make_shared<TileAnimations>();
+    for (const AnimatedPicture& animated : Animated) {
+        const ImportedTiles::Cut& still = Tiles.Cuts[animated.Still];
+        for (std::size_t position = 0; position < still.Frames.size(); ++position) {
+            TileAnimation animation;
+            animation.TilesetId = 0;
+            animation.Frame = still.Frames[position];
+            for (const auto& [picture, duration] : animated.Frames)
+                animation.Frames.push_back({Tiles.Cuts[picture].Frames[position], duration});
+            animations->Add(std::move(animation));
+        }
+    }
+    if (static_cast<std::int64_t>(animations->All().size()) > kMaxAnimations ||
+        EncodedKzmAdditionsSize({animations}) > kMaxAdditionsBytes)
+        throw TiledError(Map.File + ": " + std::to_string(animations->All().size()) +
+                         " animations, more than a .kzm map carries (" + std::to_string(kMaxAnimations) +
+                         " animations, " + std::to_string(kMaxAdditionsBytes >> 20) + " MiB)");
+    return animations;
+}
+
 Ref<TRKLevel> Importer::MakeLevel() const
 {
     auto level = std::make_shared<TRKLevel>();
@@ -522,7 +614,8 @@ std::vector<std::string> Importer::DroppedLines() const
     report(Dropped.Rotated, "rotated tile objects left out: tiles cannot be rotated");
     report(Dropped.Parallax, "layers imported without their parallax factors");
     report(Dropped.Repeated, "repeated image layers imported once, not repeated");
-    report(static_cast<std::int64_t>(Animated.size()), "animated tiles imported as their first frame");
+    report(static_cast<std::int64_t>(Uneven.size()),
+           "animated tiles imported as their first frame: their frames' pictures differ in size");
     report(Map.HasBackground ? 1 : 0, "background colour left out: the test bed clears to black");
     lines.insert(lines.end(), MissingPictures.begin(), MissingPictures.end());
     return lines;
@@ -536,6 +629,7 @@ ImportResult Importer::Run()
     ImportResult result;
     MakeAtlas(result);
     result.Level = MakeLevel();
+    result.Animations = MakeAnimations();
     result.Tiles = std::move(Tiles);
     result.Dropped = DroppedLines();
     return result;

@@ -3,8 +3,11 @@
 // Every tile picture the map draws goes into one atlas of equal frames
 // (tileset 0, "resource0.png"); each Tiled layer becomes its own Layer (a
 // layer carrying an integer property "Layer" keeps that number), and each
-// drawn piece one tile at the pixels where Tiled draws it. What a .kzm map
-// cannot hold is counted in Dropped, one line each, and left out.
+// drawn piece one tile at the pixels where Tiled draws it. Tile animations
+// come with their own table (TMapEngine::SetAnimations): every frame's
+// picture goes into the atlas as the tile shows it (flipped, tinted, faded),
+// with Tiled's durations. What a .kzm map cannot hold is counted in Dropped,
+// one line each, and left out.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +17,7 @@
 
 #include "interop/TiledMap.h"
 #include "mapdata/TRKLevel.h"
+#include "mapdata/TileAnimations.h"
 #include "testbed/TestBedFiles.h"
 
 namespace kzm::interop {
@@ -64,6 +68,9 @@ struct ImportResult {
     int AtlasWidth = 0;
     int AtlasHeight = 0;
     std::vector<std::uint8_t> AtlasRgba;
+    // The animations of the atlas's frames (tileset 0): each animated tile's
+    // still frames are its own, so nothing else animates with it.
+    Ref<TileAnimations> Animations;
     std::vector<std::string> Dropped;  // "3 shape objects: ...", one line each
 };
 

@@ -35,6 +35,8 @@ constexpr std::int64_t kMaxObjects = std::int64_t{1} << 22;
 // Tile size, a tileset's spacing and margin, and one tileset's tile count.
 constexpr int kMaxTileSide = 4096;
 constexpr std::int64_t kMaxTilesetTiles = std::int64_t{1} << 20;
+// The frames of one tile's animation are bounded by kMaxAnimationFrames
+// (mapdata/KzmAdditions.h), what an imported map can carry.
 constexpr int kMaxLayerDepth = 64;      // groups within groups
 constexpr int kMaxReferenceDepth = 16;  // a tileset file that names another
 
@@ -57,10 +59,19 @@ struct TiledImage {
     int Width = 0, Height = 0;                          // as the file says; written, never trusted
 };
 
+// One frame of a tile's animation: the tile of the same tileset whose
+// picture shows, and for how long. Tiled shows a frame of duration d that
+// starts at s for times in (s, s + d]; a frame of duration 0 stops the
+// animation on it.
+struct TiledFrame {
+    int TileId = 0;
+    int DurationMs = 0;  // 0 or more
+};
+
 struct TiledTile {
     int Id = 0;
-    std::optional<TiledImage> Image;  // image-collection tilesets
-    int FirstFrame = -1;              // an animation's first frame, a tile id
+    std::optional<TiledImage> Image;    // image-collection tilesets
+    std::vector<TiledFrame> Animation;  // empty: the tile stands still
 };
 
 struct TiledTileset {

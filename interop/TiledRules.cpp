@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
+
+#include "mapdata/KzmAdditions.h"
 
 namespace kzm::interop {
 
@@ -65,9 +68,15 @@ int ReadTileId(const TiledFields& tile)
     return Int(tile, "id", -1, 0, kMaxTilesetTiles - 1);
 }
 
-int ReadFirstFrame(const TiledFields& frame)
+void AddFrame(TiledTile& tile, const TiledFields& frame)
 {
-    return Int(frame, "tileid", 0, 0, kMaxTilesetTiles - 1);
+    if (tile.Animation.size() >= static_cast<std::size_t>(kMaxAnimationFrames))
+        throw TiledError(frame.Where() + ": more than " + std::to_string(kMaxAnimationFrames) +
+                         " frames in one animation");
+    TiledFrame read;
+    read.TileId = Int(frame, "tileid", 0, 0, kMaxTilesetTiles - 1);
+    read.DurationMs = Int(frame, "duration", 0, 0, std::numeric_limits<int>::max());
+    tile.Animation.push_back(read);
 }
 
 void AddTile(TiledTileset& tileset, TiledTile tile, const TiledFields& fields)

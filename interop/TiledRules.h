@@ -35,9 +35,12 @@ bool ReadTilesetSource(const TiledFields& fields, TiledTileset& tileset, ReadCon
 void ReadTilesetFields(const TiledFields& fields, TiledTileset& tileset);
 // Its tile offset, from the element or member that holds x and y.
 void ReadTileOffset(const TiledFields& offset, TiledTileset& tileset);
-// A tile's id, and an animation's first frame (the frame's tile id).
+// A tile's id.
 int ReadTileId(const TiledFields& tile);
-int ReadFirstFrame(const TiledFields& frame);
+// The next frame of the tile's animation: its tile id and its duration in
+// milliseconds (absent: 0, as Tiled reads it). TiledError for a negative
+// duration, or past kMaxAnimationFrames frames in the animation.
+void AddFrame(TiledTile& tile, const TiledFields& frame);
 // Adds a tile; TiledError past kMaxTilesetTiles in the tileset.
 void AddTile(TiledTileset& tileset, TiledTile tile, const TiledFields& fields);
 // Once every tile is in: tiles sorted by id, sizes checked.

@@ -130,6 +130,18 @@ std::string WriteTmx(const TiledMap& map, const std::string& data)
             image.append_attribute("width") = tileset.Image->Width;
             image.append_attribute("height") = tileset.Image->Height;
         }
+        for (const TiledTile& tile : tileset.Tiles) {
+            if (tile.Animation.empty())
+                continue;
+            pugi::xml_node tileNode = node.append_child("tile");
+            tileNode.append_attribute("id") = tile.Id;
+            pugi::xml_node animation = tileNode.append_child("animation");
+            for (const TiledFrame& frame : tile.Animation) {
+                pugi::xml_node frameNode = animation.append_child("frame");
+                frameNode.append_attribute("tileid") = frame.TileId;
+                frameNode.append_attribute("duration") = frame.DurationMs;
+            }
+        }
     }
     int id = 1, objectId = 1;
     for (const TiledLayer& layer : map.Layers) {
@@ -201,6 +213,17 @@ std::string WriteTmj(const TiledMap& map, const std::string& data)
             if (tileset.Image->Trans)
                 entry["transparentcolor"] = std::string("#").append(Hex(*tileset.Image->Trans));
         }
+        Json tiles = Json::array();
+        for (const TiledTile& tile : tileset.Tiles) {
+            if (tile.Animation.empty())
+                continue;
+            Json frames = Json::array();
+            for (const TiledFrame& frame : tile.Animation)
+                frames.push_back(Json{{"tileid", frame.TileId}, {"duration", frame.DurationMs}});
+            tiles.push_back(Json{{"id", tile.Id}, {"animation", std::move(frames)}});
+        }
+        if (!tiles.empty())
+            entry["tiles"] = std::move(tiles);
         root["tilesets"].push_back(entry);
     }
     root["layers"] = Json::array();

@@ -1,7 +1,7 @@
 // Writes the Tiled file model as a TMX or TMJ map with embedded tilesets.
 //
-// Only what export fills is written: tilesets of one image each, tile layers
-// of a finite map, tile objects, and properties (typed int, float or string
+// Only what export fills is written: tilesets of one image each with their
+// tiles' animations, tile layers of a finite map, tile objects, and properties (typed int, float or string
 // by their text). Image paths are written as they are in the model.
 #pragma once
 

@@ -154,8 +154,12 @@ void ReadTiles(const JsonFields& fields, TiledTileset& tileset)
         TiledTile tile;
         tile.Id = tiles->is_object() ? OldTileId(key, where) : ReadTileId(tileFields);
         tile.Image = ReadImageFile(tileFields, "image", "transparentcolor");
-        if (const Json* frames = tileFields.Array("animation"); frames && !frames->empty() && (*frames)[0].is_object())
-            tile.FirstFrame = ReadFirstFrame(fields.Member((*frames)[0], " animation"));
+        if (const Json* frames = tileFields.Array("animation"))
+            for (const Json& frame : *frames) {
+                if (!frame.is_object())
+                    throw TiledError(tileFields.Where() + ": an animation frame that is not an object");
+                AddFrame(tile, tileFields.Member(frame, " animation frame"));
+            }
         AddTile(tileset, std::move(tile), fields);
     }
 }

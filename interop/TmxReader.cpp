@@ -122,8 +122,8 @@ void ReadTilesetElement(const XmlFile& file, const pugi::xml_node& node, TiledTi
         tile.Id = ReadTileId(XmlFields{file, tileNode});
         if (const pugi::xml_node image = tileNode.child("image"))
             tile.Image = ReadImage(file, image);
-        if (const pugi::xml_node frame = tileNode.child("animation").child("frame"))
-            tile.FirstFrame = ReadFirstFrame(XmlFields{file, frame});
+        for (const pugi::xml_node& frame : tileNode.child("animation").children("frame"))
+            AddFrame(tile, XmlFields{file, frame});
         AddTile(tileset, std::move(tile), fields);
     }
     FinishTileset(tileset);

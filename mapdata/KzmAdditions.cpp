@@ -118,6 +118,17 @@ std::vector<std::uint8_t> EncodeKzmAdditions(const KzmAdditions& additions)
     return out;
 }
 
+std::int64_t EncodedKzmAdditionsSize(const KzmAdditions& additions)
+{
+    if (additions.Empty())
+        return 0;
+    // Magic, version, the chunk's tag and length, its count of animations.
+    std::int64_t size = sizeof kKzmAdditionsMagic + 4 + 4 + 4 + 4;
+    for (const TileAnimation& animation : additions.Animations->All())
+        size += 12 + 8 * static_cast<std::int64_t>(animation.Frames.size());
+    return size;
+}
+
 std::optional<AdditionsRead> DecodeKzmAdditions(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < sizeof kKzmAdditionsMagic ||

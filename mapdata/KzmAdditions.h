@@ -50,6 +50,9 @@ struct KzmAdditions {
 
 // The block's bytes, magic first; nothing when there is nothing to add.
 std::vector<std::uint8_t> EncodeKzmAdditions(const KzmAdditions& additions);
+// Their length, without making them: for a writer that must stay within
+// kMaxAdditionsBytes, or the reader refuses the block.
+std::int64_t EncodedKzmAdditionsSize(const KzmAdditions& additions);
 
 // What bytes (those after a map's last section) hold: no value when they do
 // not begin with the magic; the additions, or the reason they are refused.

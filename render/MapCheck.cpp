@@ -7,7 +7,7 @@ namespace kzm {
 MapCheck::MapCheck(const TRKLevel& level)
     : LayerCount(level.Dimensions->LayerCount),
       Tilesets(*level.Tilesets),
-      Found(static_cast<std::size_t>(MapProblemKind::ShadowedTileset) + 1)
+      Found(static_cast<std::size_t>(MapProblemKind::AnimationStops) + 1)
 {
     for (std::size_t kind = 0; kind < Found.size(); ++kind)
         Found[kind].Kind = static_cast<MapProblemKind>(kind);
@@ -69,6 +69,28 @@ void MapCheck::Add(const TRKTile& tile)
         Count(MapProblemKind::CoversNothing, index);
     if (faults.Has(TileFault::ZeroSize))
         Count(MapProblemKind::ZeroSize, index);
+}
+
+void MapCheck::AddAnimations(const TileAnimations& animations)
+{
+    std::int64_t index = 0;
+    for (const TileAnimation& animation : animations.All()) {
+        const TileSource source = Tilesets.SourceOf(animation.TilesetId);
+        if (!source.TilesetFound)
+            Count(MapProblemKind::AnimationNoTileset, index, {animation.TilesetId, std::nullopt, 0, 0});
+        // Named by its first frame outside; like a tile's frame, checked
+        // against an image only when one is attached.
+        for (const AnimationFrame& frame : animation.Frames)
+            if (frame.Frame < 0 || (source.HasImage && frame.Frame >= source.FrameCount)) {
+                Count(MapProblemKind::AnimationFrameOutside, index,
+                      {animation.TilesetId, frame.Frame, source.FrameCount, 0});
+                break;
+            }
+        if (std::any_of(animation.Frames.begin(), animation.Frames.end(),
+                        [](const AnimationFrame& frame) { return frame.DurationMs == 0; }))
+            Count(MapProblemKind::AnimationStops, index);
+        ++index;
+    }
 }
 
 MapReport MapCheck::Finish()

@@ -1,7 +1,8 @@
 // What a look at a whole map finds: how many tiles each layer holds, where
 // they lie, and every fault that keeps tiles from being drawn, judged by the
 // engine's own rule (render/TileFate.h), each counted with the first few
-// tiles that have it. `kzm info` prints it; a map maker's pipeline may check it.
+// tiles that have it; and what in the map's tile animations the engine cannot
+// play as they say. `kzm info` prints it; a map maker's pipeline may check it.
 //
 // The tiles are looked at one at a time, as a map streams past: what is kept
 // grows with the tilesets, the layers and the names listed, never with the
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "mapdata/TRKLevel.h"
+#include "mapdata/TileAnimations.h"
 #include "render/TileFate.h"
 
 namespace kzm {
@@ -35,11 +37,16 @@ enum class MapProblemKind {
     CoversNothing,    // tiles with a scale of 0 or not a finite number
     ZeroSize,         // tiles of no Width or Height: drawn only while their corner is in the view
     ShadowedTileset,  // tilesets whose Id an earlier tileset has: never used
+    // Animations (an animation whose still frame no tile shows is no problem):
+    AnimationNoTileset,     // on a tileset Id no tileset has: never played
+    AnimationFrameOutside,  // showing a negative frame, or one beyond their tileset's attached image: drawn as nothing
+    AnimationStops,         // with a frame of duration 0: the animation stops on it
 };
 
-// What the tiles of a problem ask for that is not there: a tileset Id no
-// tileset has, or a frame beyond the image of that tileset (with the image's
-// frame count), and how many tiles ask for it.
+// What the tiles (or animations) of a problem ask for that is not there: a
+// tileset Id no tileset has, or a frame beyond the image of that tileset
+// (with the image's frame count), and how many tiles (or animations) ask for
+// it.
 struct MissingPart {
     std::int32_t TilesetId = 0;
     std::optional<std::int32_t> Frame;
@@ -50,11 +57,12 @@ struct MissingPart {
 struct MapProblem {
     MapProblemKind Kind = MapProblemKind::LayerBelowZero;
     std::int64_t Count = 0;
-    // List positions (of tiles, or of tilesets for ShadowedTileset), the
-    // first kListedPositions.
+    // List positions (of tiles, of tilesets for ShadowedTileset, of the
+    // table's animations for the Animation kinds), the first kListedPositions.
     std::vector<std::int64_t> First{};
-    std::vector<MissingPart> Named{};  // NoTileset and FrameBeyondImage, at most kListedMissing
-    std::int64_t Unnamed = 0;          // tiles asking for one past that list
+    // NoTileset, FrameBeyondImage and their animations' twins, at most kListedMissing.
+    std::vector<MissingPart> Named{};
+    std::int64_t Unnamed = 0;  // tiles (or animations) asking for one past that list
 };
 
 // The rectangle of the tiles' own X, Y, Width and Height, in map pixels.
@@ -81,6 +89,9 @@ public:
 
     // The next tile in list order.
     void Add(const TRKTile& tile);
+    // The map's animation table (what its additions carry), each animation
+    // judged against the tilesets as the engine would play it.
+    void AddAnimations(const TileAnimations& animations);
     MapReport Finish();
 
 private:

@@ -1,7 +1,7 @@
 // kzm export MAP -o OUT.tmx|OUT.tmj [--image ID=PNG]... [--data FORMAT]
 //
 // Writes a Tiled map, and the tileset pictures beside it, that Tiled draws as
-// the engine draws MAP.
+// the engine draws MAP, its tile animations included.
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -10,6 +10,7 @@
 
 #include "interop/TiledExport.h"
 #include "interop/TiledMap.h"
+#include "mapdata/KzmAdditions.h"
 #include "render/WholeMapPicture.h"
 #include "tools/Command.h"
 #include "tools/Options.h"
@@ -40,6 +41,13 @@ int Export(const ExportOptions& options)
         ReportFailure("kzm export", options.Map, map.Outcome());
         return 1;
     }
+    // A map whose additions are refused still exports, as the test bed
+    // still shows it: without its animations, and said.
+    const std::optional<AdditionsRead> additions = ReadKzmAdditions(FromUtf8(options.Map), map.Outcome().SectionsEnd);
+    if (additions && !additions->Failure.empty())
+        std::cerr << "kzm export: " << additions->Failure << "; exported without its animations\n";
+    const TileAnimations* animations =
+        additions && additions->Failure.empty() ? additions->Additions.Animations.get() : nullptr;
     std::vector<interop::ExportPicture> pictures;
     for (const ImageOption& image : options.Images)
         pictures.push_back({image.Id, image.Path});
@@ -59,7 +67,7 @@ int Export(const ExportOptions& options)
     };
     try {
         const interop::ExportResult result =
-            interop::ExportTiledMap(map.Level(), pictures, options.Out, options.Data, walk);
+            interop::ExportTiledMap(map.Level(), pictures, options.Out, options.Data, walk, animations);
         for (const std::string& line : result.Skipped)
             std::cerr << "kzm export: " << line << '\n';
         std::size_t objects = 0, tileLayers = 0;
@@ -67,9 +75,15 @@ int Export(const ExportOptions& options)
             objects += layer.Objects.size();
             tileLayers += layer.Type == interop::TiledLayer::Kind::Tiles;
         }
+        std::size_t animated = 0;
+        for (const interop::TiledTileset& tileset : result.Map.Tilesets)
+            animated += tileset.Tiles.size();
         std::cout << options.Out << ": " << result.Map.Width << " x " << result.Map.Height << " cells, "
                   << result.Map.Tilesets.size() << " tilesets, " << tileLayers << " tile layers, "
-                  << result.Map.Layers.size() - tileLayers << " object layers holding " << objects << " tiles\n";
+                  << result.Map.Layers.size() - tileLayers << " object layers holding " << objects << " tiles";
+        if (animated > 0)
+            std::cout << ", " << animated << " animations";
+        std::cout << '\n';
     } catch (const interop::TiledError& error) {
         std::cerr << "kzm export: " << error.what() << '\n';
         return 1;

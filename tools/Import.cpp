@@ -68,6 +68,7 @@ int Import(const ImportCommandOptions& options)
     // file replaces the one an earlier import wrote.
     KzmFileWriter writer(map.string(), *result.Level, static_cast<std::int32_t>(result.Tiles.Count),
                          StartWritingToDisk);
+    writer.Additions({result.Animations});
     progress.Stage("writing", result.Tiles.Count);
     std::int64_t written = 0;
     result.Tiles.ForEach([&](const TRKTile& tile) {
@@ -87,7 +88,10 @@ int Import(const ImportCommandOptions& options)
     const auto tileset = As<TRKTileset>(result.Level->GetTilesets()->Entries().front());
     std::cout << map.string() << ": " << dimensions.Columns << " x " << dimensions.Rows << " cells of "
               << dimensions.TileWidth << " x " << dimensions.TileHeight << ", " << dimensions.LayerCount << " layers, "
-              << result.Tiles.Count << " tiles\n"
+              << result.Tiles.Count << " tiles";
+    if (const std::size_t animations = result.Animations->All().size(); animations > 0)
+        std::cout << ", " << animations << " animations";
+    std::cout << '\n'
               << atlas.string() << ": " << result.AtlasWidth << " x " << result.AtlasHeight << ", frames of "
               << tileset->FrameWidth << " x " << tileset->FrameHeight << '\n';
     return 0;

@@ -1,9 +1,11 @@
 // kzm info MAP [--image ID=PNG]... [--json] [--strict]
 //
 // What a map maker wants to know at a glance: the header, the grid, tiles per
-// layer, the tilesets, where the tiles lie, and every reason a tile in the
-// file will silently never appear. The map streams past once: no record per
+// layer, the tilesets, where the tiles lie, the tile animations, and every
+// reason a tile in the file will silently never appear or an animation will
+// not play as it says. The map streams past once: no record per
 // tile is held.
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <map>
@@ -14,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mapdata/KzmAdditions.h"
 #include "render/MapCheck.h"
 #include "tools/Command.h"
 #include "tools/Options.h"
@@ -58,6 +61,13 @@ ProblemWords WordsFor(MapProblemKind kind, std::int32_t layerCount)
         return {"zero_size", "tiles of zero Width or Height (drawn only while their corner is inside the view)"};
     case MapProblemKind::ShadowedTileset:
         return {"duplicate_tileset_id", "tilesets whose Id an earlier tileset has (never used)"};
+    case MapProblemKind::AnimationNoTileset:
+        return {"animation_no_tileset", "animations on a TilesetId no tileset has (never played)"};
+    case MapProblemKind::AnimationFrameOutside:
+        return {"animation_frame_outside_image",
+                "animations showing a negative frame or one beyond their image's frame count (drawn as nothing then)"};
+    case MapProblemKind::AnimationStops:
+        return {"animation_stops", "animations with a frame of duration 0 (they stop on it)"};
     }
     return {"unknown", "unknown problem"};
 }
@@ -77,6 +87,25 @@ std::string Tiles(std::int64_t count)
     return std::to_string(count) + (count == 1 ? " tile" : " tiles");
 }
 
+bool OfAnimations(MapProblemKind kind)
+{
+    return kind == MapProblemKind::AnimationNoTileset || kind == MapProblemKind::AnimationFrameOutside ||
+           kind == MapProblemKind::AnimationStops;
+}
+
+// "tiles", "tilesets" or "animations": what a problem's list positions count.
+const char* Listed(MapProblemKind kind)
+{
+    return kind == MapProblemKind::ShadowedTileset ? "tilesets" : OfAnimations(kind) ? "animations" : "tiles";
+}
+
+std::string Counted(std::int64_t count, MapProblemKind kind)
+{
+    if (!OfAnimations(kind))
+        return Tiles(count);
+    return std::to_string(count) + (count == 1 ? " animation" : " animations");
+}
+
 // "; missing TilesetIds 9 (2 tiles), 12 (1 tile)" or "; frames beyond the
 // image: tileset 0 (3 frames) frame 3 (1 tile)"; empty when nothing is named.
 std::string MissingList(const MapProblem& problem)
@@ -89,14 +118,15 @@ std::string MissingList(const MapProblem& problem)
         text += separator;
         separator = ", ";
         if (missing.Frame)
-            text += "tileset " + std::to_string(missing.TilesetId) + " (" + std::to_string(missing.FrameCount) +
-                    " frames) frame " + std::to_string(*missing.Frame);
+            text += "tileset " + std::to_string(missing.TilesetId) +
+                    (missing.FrameCount > 0 ? " (" + std::to_string(missing.FrameCount) + " frames)" : "") + " frame " +
+                    std::to_string(*missing.Frame);
         else
             text += std::to_string(missing.TilesetId);
-        text += " (" + Tiles(missing.Tiles) + ")";
+        text += " (" + Counted(missing.Tiles, problem.Kind) + ")";
     }
     if (problem.Unnamed > 0)
-        text += ", and others (" + Tiles(problem.Unnamed) + ")";
+        text += ", and others (" + Counted(problem.Unnamed, problem.Kind) + ")";
     return text;
 }
 
@@ -109,7 +139,7 @@ Json MissingJson(const MapProblem& problem)
             entry["frame"] = *missing.Frame;
             entry["frame_count"] = missing.FrameCount;
         }
-        entry["tiles"] = missing.Tiles;
+        entry[OfAnimations(problem.Kind) ? "animations" : "tiles"] = missing.Tiles;
         named.push_back(std::move(entry));
     }
     return named;
@@ -125,7 +155,58 @@ std::vector<std::string> StoredImagePaths(TRKLevel& level)
     return paths;
 }
 
-void PrintText(const KzmOutcome& result, TRKLevel& level, const MapReport& info, const std::vector<std::string>& paths)
+// The map's tile animations, as its additions carry them.
+struct AnimationsFound {
+    const TileAnimations* Table = nullptr;  // none when the map has no additions, or they are refused
+    std::string Refused;                    // why they are refused; empty when they are not
+};
+
+// Animations listed one a line; the rest counted.
+constexpr std::size_t kListedAnimations = 16;
+
+std::string LoopText(const TileAnimation& animation)
+{
+    const std::int64_t loop = animation.LoopMs();
+    return loop > 0 ? "loop " + std::to_string(loop) + " ms" : "no loop (a frame of duration 0 stops it)";
+}
+
+void PrintAnimations(const AnimationsFound& animations)
+{
+    const std::size_t count = animations.Table ? animations.Table->All().size() : 0;
+    if (count == 0) {
+        std::cout << "animations: none" << (animations.Refused.empty() ? "" : " (refused)") << '\n';
+        return;
+    }
+    std::cout << "animations: " << count << '\n';
+    for (std::size_t index = 0; index < std::min(count, kListedAnimations); ++index) {
+        const TileAnimation& animation = animations.Table->All()[index];
+        std::cout << "  tileset " << animation.TilesetId << " frame " << animation.Frame << ": "
+                  << animation.Frames.size() << (animation.Frames.size() == 1 ? " frame, " : " frames, ")
+                  << LoopText(animation) << '\n';
+    }
+    if (count > kListedAnimations)
+        std::cout << "  and " << count - kListedAnimations << " more\n";
+}
+
+Json AnimationsJson(const AnimationsFound& animations)
+{
+    Json list = Json::array();
+    if (!animations.Table)
+        return list;
+    for (const TileAnimation& animation : animations.Table->All()) {
+        Json frames = Json::array();
+        for (const AnimationFrame& frame : animation.Frames)
+            frames.push_back(Json{{"frame", frame.Frame}, {"duration_ms", frame.DurationMs}});
+        list.push_back(Json{{"tileset_id", animation.TilesetId},
+                            {"frame", animation.Frame},
+                            {"frames", std::move(frames)},
+                            {"loop_ms", animation.LoopMs()}});
+    }
+    return list;
+}
+
+void PrintText(const KzmOutcome& result, TRKLevel& level, const MapReport& info, const std::vector<std::string>& paths,
+               const AnimationsFound& animations)
 {
     const TRKMapDimensions& d = *level.Dimensions;
     std::cout << "name: " << ToUtf8(d.Name) << '\n';
@@ -155,15 +236,18 @@ void PrintText(const KzmOutcome& result, TRKLevel& level, const MapReport& info,
         std::cout << "tile bounds: none\n";
     else
         std::cout << "tile bounds: x " << b.Left << " to " << b.Right << ", y " << b.Top << " to " << b.Bottom << '\n';
-    if (info.Problems.empty())
+    PrintAnimations(animations);
+    if (info.Problems.empty() && animations.Refused.empty())
         std::cout << "problems: none\n";
+    if (!animations.Refused.empty())
+        std::cout << "problem: " << animations.Refused << " (the map draws without its animations)\n";
     for (const MapProblem& problem : info.Problems)
         std::cout << "problem: " << problem.Count << ' ' << WordsFor(problem.Kind, d.LayerCount).What << ": "
-                  << (problem.Kind == MapProblemKind::ShadowedTileset ? "tilesets " : "tiles ") << IndexList(problem)
-                  << MissingList(problem) << '\n';
+                  << Listed(problem.Kind) << ' ' << IndexList(problem) << MissingList(problem) << '\n';
 }
 
-void PrintJson(const KzmOutcome& result, TRKLevel& level, const MapReport& info, const std::vector<std::string>& paths)
+void PrintJson(const KzmOutcome& result, TRKLevel& level, const MapReport& info, const std::vector<std::string>& paths,
+               const AnimationsFound& animations)
 {
     const TRKMapDimensions& d = *level.Dimensions;
     Json layers = Json::array();
@@ -180,12 +264,18 @@ void PrintJson(const KzmOutcome& result, TRKLevel& level, const MapReport& info,
                                     {"frame_count", tileset->Image ? Json(tileset->Image->FrameCount) : Json()}});
     const TileBounds& b = info.Bounds;
     Json problems = Json::array();
+    if (!animations.Refused.empty())
+        problems.push_back(Json{{"kind", "additions_refused"},
+                                {"count", 1},
+                                {"first", Json::array()},
+                                {"text", animations.Refused + " (the map draws without its animations)"}});
     for (const MapProblem& problem : info.Problems) {
         const ProblemWords words = WordsFor(problem.Kind, d.LayerCount);
         Json entry{{"kind", words.Key}, {"count", problem.Count}, {"first", problem.First}, {"text", words.What}};
         if (!problem.Named.empty()) {
             entry["missing"] = MissingJson(problem);
-            entry["unlisted_missing_tiles"] = problem.Unnamed;
+            entry[OfAnimations(problem.Kind) ? "unlisted_missing_animations" : "unlisted_missing_tiles"] =
+                problem.Unnamed;
         }
         problems.push_back(std::move(entry));
     }
@@ -204,6 +294,7 @@ void PrintJson(const KzmOutcome& result, TRKLevel& level, const MapReport& info,
         {"tilesets", std::move(tilesets)},
         {"tile_bounds",
          b.Empty() ? Json() : Json{{"left", b.Left}, {"top", b.Top}, {"right", b.Right}, {"bottom", b.Bottom}}},
+        {"animations", AnimationsJson(animations)},
         {"problems", std::move(problems)}};
     std::cout << out.dump(2) << '\n';
 }
@@ -232,12 +323,23 @@ int Info(const InfoOptions& options)
     }
     if (ReportFailedImages("kzm info", failed))
         return 1;
+    // The animations come after the last section, read once the parse says
+    // where that is.
+    const std::optional<AdditionsRead> additions = ReadKzmAdditions(FromUtf8(options.Map), map.Outcome().SectionsEnd);
+    AnimationsFound animations;
+    if (additions && additions->Failure.empty()) {
+        animations.Table = additions->Additions.Animations.get();
+        check->AddAnimations(*animations.Table);
+    } else if (additions) {
+        animations.Refused = additions->Failure;
+    }
     const MapReport info = check->Finish();
     if (options.AsJson)
-        PrintJson(map.Outcome(), map.Level(), info, paths);
+        PrintJson(map.Outcome(), map.Level(), info, paths, animations);
     else
-        PrintText(map.Outcome(), map.Level(), info, paths);
-    return options.Strict && !info.Problems.empty() ? 1 : 0;
+        PrintText(map.Outcome(), map.Level(), info, paths, animations);
+    const bool problems = !info.Problems.empty() || !animations.Refused.empty();
+    return options.Strict && problems ? 1 : 0;
 }
 
 }  // namespace
@@ -245,8 +347,9 @@ int Info(const InfoOptions& options)
 Subcommand AddInfoCommand(CLI::App& app)
 {
     auto* command = app.add_subcommand(
-        "info", "Summarise a map and list what in it will never be drawn (tiles on missing layers or tilesets, "
-                "bad frames, zero scales or sizes, duplicate tileset Ids)");
+        "info", "Summarise a map and its animations and list what in it will never be drawn (tiles on missing "
+                "layers or tilesets, bad frames, zero scales or sizes, duplicate tileset Ids, animations that "
+                "cannot play)");
     auto options = std::make_shared<InfoOptions>();
     command->add_option("MAP", options->Map, "the .kzm file")->required();
     AddImageOption(*command, options->Images);

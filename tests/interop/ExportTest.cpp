@@ -15,6 +15,7 @@
 #include "interop/TiledExport.h"
 #include "interop/TiledMap.h"
 #include "interop/TiledWrite.h"
+#include "mapdata/KzmAdditions.h"
 #include "mapdata/KzmWriter.h"
 #include "mapdata/TKZMReader.h"
 #include "tests/interop/InteropSupport.h"
@@ -150,6 +151,74 @@ TEST_P(ExportRandomMap, TiledDrawsItAsTheEngineAndARoundTripKeepsEverything)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ExportRandomMap, ::testing::Values(1u, 2u, 3u));
+
+TileAnimation Animation(std::int32_t still, std::vector<AnimationFrame> frames, std::int32_t tileset = 0)
+{
+    return {tileset, still, std::move(frames)};
+}
+
+// The random map animated: Tiled plays the export as the engine plays the
+// map, at every moment, and the export imported again animates as the map.
+// Animations Tiled cannot show are left out and counted.
+TEST(ExportAnimations, TiledPlaysThemAndARoundTripKeepsThem)
+{
+    TempDir dir;
+    dir.Write("resource0.png", MaskedTileset());
+    KzmAdditions additions;
+    additions.Animations->Add(Animation(0, {{1, 100}, {2, 100}, {0, 100}}));
+    additions.Animations->Add(Animation(3, {{4, 50}, {5, 150}, {3, 70}}));
+    additions.Animations->Add(Animation(6, {{7, 60}, {6, 0}}));
+    additions.Animations->Add(Animation(1, {{2, 10}}, 5));  // no tileset 5
+    additions.Animations->Add(Animation(100, {{1, 10}}));   // no frame 100 in the picture
+    const std::string map = dir.File("map.kzm");
+    dir.Write("map.kzm", EncodeKzm(*RandomLevel(4), {{}, EncodeKzmAdditions(additions)}));
+    const std::int64_t moments[] = {0, 50, 51, 100, 101, 200, 271, 301};
+
+    for (const std::string out : {"out.tmx", "out.tmj"}) {
+        SCOPED_TRACE(out);
+        const ToolRun run = RunKzm("export '" + map + "' -o '" + dir.File(out) + "'");
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_NE(run.Out.find(", 3 animations"), std::string::npos) << run.Out;
+        for (const std::string line :
+             {"kzm export: 1 animations left out: no tileset with a picture for their TilesetId",
+              "kzm export: 1 animations left out: a frame outside their tileset's picture"})
+            EXPECT_NE(run.Err.find(line), std::string::npos) << line << " in\n" << run.Err;
+        EXPECT_TRUE(Succeeds("QT_QPA_PLATFORM=offscreen tiled --export-map '" + dir.File(out) + "' '" +
+                             dir.File("check.tmj") + "'"));
+        const std::string back = dir.File(out + ".back");
+        const ToolRun import = Import(dir.File(out), back);
+        ASSERT_EQ(import.Status, 0) << import.Err;
+        for (const std::int64_t ms : moments) {
+            const Picture engine = RenderWholeAt(map, ms);
+            // Scaled tiles are smoothed differently at their edges.
+            const PictureDifference tiled =
+                Compare(Rasterize(dir.File(out), "--advance-animations " + std::to_string(ms)), engine, 24);
+            ASSERT_TRUE(tiled.SameSize);
+            EXPECT_LE(tiled.Pixels, 400) << ms << " ms: largest difference " << tiled.Largest;
+            const PictureDifference again = Compare(RenderWholeAt(back + "/NewWorld.kzm", ms), engine);
+            ASSERT_TRUE(again.SameSize);
+            EXPECT_EQ(again.Pixels, 0) << ms << " ms: largest difference " << again.Largest;
+        }
+    }
+}
+
+// Additions the reader refuses leave the map as the test bed shows it: it
+// exports without animations, and says why.
+TEST(ExportAnimations, RefusedAdditionsExportTheStillsAndSayWhy)
+{
+    TempDir dir;
+    dir.Write("resource0.png", MaskedTileset());
+    std::vector<std::uint8_t> refused(std::begin(kKzmAdditionsMagic), std::end(kKzmAdditionsMagic));
+    refused.insert(refused.end(), {1, 0, 0, 0, 'A', 'N', 'I', 'M', 100, 0, 0, 0});  // a chunk cut short
+    dir.Write("map.kzm", EncodeKzm(*RandomLevel(5), {{}, refused}));
+    const ToolRun run = RunKzm("export '" + dir.File("map.kzm") + "' -o '" + dir.File("out.tmx") + "'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Err.find("kzm export: the map's additions are refused: a chunk length 100 is more than the "
+                           "additions hold or than 2147483647; exported without its animations\n"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(ReadAll(dir.File("out.tmx")).find("<animation>"), std::string::npos);
+}
 
 // kzm export streams the map: its tiles walked from the file instead of
 // listed make the very same Tiled map, and a walk that fails is an error.

@@ -124,6 +124,12 @@ std::vector<BadInput> Cases()
          "m.tmx (used by tileset \"t\""},
         {"GidBeyondEveryTileset", "m.tmx", Map(kTileset + Layer(R"(<data encoding="csv">1,2,3,9</data>)")),
          "tile id 9 is beyond every tileset"},
+        {"AnimationFrameBeyondTheTileset", "m.tmx",
+         Map(R"(<tileset firstgid="1" name="t" tilewidth="16" tileheight="16"><image source="tiles.png"/>)"
+             R"(<tile id="2"><animation><frame tileid="1" duration="5"/><frame tileid="8" duration="5"/></animation>)"
+             R"(</tile></tileset>)" +
+             Layer(R"(<data encoding="csv">1,2,3,4</data>)")),
+         "m.tmx: tile 2 of tileset \"t\" of m.tmx shows tile 8 in its animation, which the tileset does not have"},
         {"ObjectFarAway", "m.tmx",
          Map(kTileset +
              R"(<objectgroup><object id="1" gid="1" x="1e300" y="16" width="16" height="16"/></objectgroup>)"),
@@ -258,6 +264,30 @@ TEST(Atlas, PastItsBoundSaysHowLargeItWouldBe)
     }
 }
 
+// An animated tile's still is found by its frame: no frame with the same
+// pixels, before or after, may share it.
+TEST(Atlas, AFrameOfItsOwnIsNeverShared)
+{
+    interop::Atlas atlas(1, 1);
+    const std::vector<std::uint8_t> red{255, 0, 0, 255};
+    EXPECT_EQ(atlas.Add(red), 0);
+    EXPECT_EQ(atlas.AddOwn(red), 1);
+    EXPECT_EQ(atlas.AddOwn(red), 2);
+    EXPECT_EQ(atlas.Add(red), 0);
+    EXPECT_EQ(atlas.FrameCount(), 3);
+    interop::Atlas::Layout layout;
+    const std::vector<std::uint8_t> pixels = atlas.Build(layout);
+    ASSERT_EQ(pixels.size(), 4u * layout.Columns * layout.Rows);
+    EXPECT_EQ(std::vector<std::uint8_t>(pixels.begin() + 8, pixels.begin() + 12), red);
+
+    interop::Atlas small(1, 1, 2);  // past its bound, still counted apart
+    small.AddOwn(red);
+    small.AddOwn(red);
+    EXPECT_EQ(small.AddOwn(red), 2);
+    EXPECT_EQ(small.Add(red), 3);
+    EXPECT_EQ(small.Add(red), 3);
+}
+
 TEST(Atlas, LaysFramesOutAsTheEngineCutsThem)
 {
     interop::Atlas atlas(2, 1);
@@ -291,6 +321,9 @@ TEST(ImportReports, WhatAKzmMapCannotHoldAndImportsTheRest)
         WriteText(dir, "m.tmx",
                   Map(R"(<tileset firstgid="1" name="t" tilewidth="16" tileheight="16"><image source="tiles.png"/>
   <tile id="1"><animation><frame tileid="2" duration="10"/></animation></tile></tileset>
+ <tileset firstgid="9" name="c" tilewidth="8" tileheight="8">
+  <tile id="0"><image source="back.png"/><animation><frame tileid="0" duration="10"/><frame tileid="1" duration="10"/></animation></tile>
+  <tile id="1"><image source="tiles.png"/></tile></tileset>
  <layer name="a" width="2" height="2" parallaxx="0.5"><data encoding="csv">1,2,2,0</data></layer>
  <imagelayer name="sky" repeatx="1"><image source="back.png"/></imagelayer>
  <objectgroup name="o">
@@ -301,6 +334,7 @@ TEST(ImportReports, WhatAKzmMapCannotHoldAndImportsTheRest)
   <object id="5" x="1" y="1"><text>hi</text></object>
   <object id="6" gid="1" x="1" y="17" width="16" height="16" rotation="45"/>
   <object id="7" gid="1" x="1" y="17" width="16" height="16"/>
+  <object id="8" gid="9" x="1" y="9" width="8" height="8"/>
  </objectgroup>)",
                       R"(width="2" height="2" backgroundcolor="#102030")"));
     const ToolRun run = Import(map, dir.File("out"));
@@ -310,10 +344,12 @@ TEST(ImportReports, WhatAKzmMapCannotHoldAndImportsTheRest)
           "kzm import: 1 text objects left out", "kzm import: 1 rotated tile objects left out",
           "kzm import: 1 layers imported without their parallax factors",
           "kzm import: 1 repeated image layers imported once",
-          "kzm import: 1 animated tiles imported as their first frame", "kzm import: 1 background colour left out"})
+          "kzm import: 1 animated tiles imported as their first frame: their frames' pictures differ in size",
+          "kzm import: 1 background colour left out"})
         EXPECT_NE(run.Err.find(line), std::string::npos) << line << " in\n" << run.Err;
-    // Three tiles, the image layer and the one unrotated tile object.
-    EXPECT_NE(run.Out.find("3 layers, 5 tiles"), std::string::npos) << run.Out;
+    // Three tiles, the image layer and the two unrotated tile objects; the
+    // animation of tile 1, which two cells show.
+    EXPECT_NE(run.Out.find("3 layers, 6 tiles, 1 animations"), std::string::npos) << run.Out;
 }
 
 }  // namespace

@@ -110,8 +110,8 @@ std::vector<Case> Cases()
   <image source="big.png" width="48" height="40"/>
  </tileset>)" + Csv(R"(name="a" width="4" height="3")", "1,2,1,2,2,1,2,1,1,2,2,1"))});
     }
-    // An image collection of three sizes, flipped too, and an animation whose
-    // first frame shows.
+    // An image collection of three sizes, flipped too, and an animation (at
+    // time 0: its first frame).
     cases.push_back(
         {"ImageCollection", "m.tmx",
          Tmx(grid, R"(<tileset firstgid="1" name="c" tilewidth="40" tileheight="30" tilecount="4" columns="0">

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "image/Image.h"
+#include "mapdata/KzmAdditions.h"
+#include "mapdata/KzmParser.h"
+#include "render/WholeMapPicture.h"
 #include "tests/support/PngWriter.h"
 
 namespace kzm::test {
@@ -143,6 +146,49 @@ Picture RenderWhole(const std::string& map)
         return {};
     }
     return LoadPicture(out);
+}
+
+namespace {
+
+// A map's dimensions, tilesets and tiles, read once; the tiles are kept.
+struct WholeLevel : KzmLevelHeader {
+    void Tile(const TRKTile& tile) override { Level->AddTile(std::make_shared<TRKTile>(tile)); }
+};
+
+}  // namespace
+
+Picture RenderWholeAt(const std::string& map, std::int64_t ms)
+{
+    WholeLevel read;
+    const KzmOutcome outcome = ParseKzm(FromUtf8(map), read);
+    if (outcome.Errored) {
+        ADD_FAILURE() << "cannot read " << map;
+        return {};
+    }
+    const std::optional<AdditionsRead> additions = ReadKzmAdditions(FromUtf8(map), outcome.SectionsEnd);
+    if (additions && !additions->Failure.empty()) {
+        ADD_FAILURE() << map << ": " << additions->Failure;
+        return {};
+    }
+    const std::string atlas = (std::filesystem::path(map).parent_path() / "resource0.png").string();
+    for (const Ref<Object>& entry : read.Level->GetTilesets()->Entries())
+        if (auto* tileset = As<TRKTileset>(entry); tileset && tileset->Id == 0)
+            tileset->SetImage(FromUtf8(atlas));
+    WholeMapOptions options;
+    if (additions)
+        options.Animations = additions->Additions.Animations;
+    options.AnimationTime = ms;
+    const WholeMapPicture whole(*read.Level, options);
+    Picture picture{whole.Width(), whole.Height(), {}};
+    const PictureProblem problem = whole.Draw([&picture](std::span<const std::uint8_t> row) {
+        picture.Rgba.insert(picture.Rgba.end(), row.begin(), row.end());
+        return true;
+    });
+    if (problem) {
+        ADD_FAILURE() << "cannot picture " << map << " at " << ms << " ms";
+        return {};
+    }
+    return picture;
 }
 
 ToolRun Import(const std::string& source, const std::string& folder, const std::string& extra)

@@ -47,6 +47,11 @@ PictureDifference Compare(const Picture& a, const Picture& b, int tolerance = 0)
 Picture Rasterize(const std::string& map, const std::string& extra = "");
 // `kzm render --whole` of a .kzm map, its tileset 0 from resource0.png beside it.
 Picture RenderWhole(const std::string& map);
+// The same picture at a moment of the animations the map's file carries, ms
+// milliseconds after they start: drawn here through the library
+// (WholeMapPicture with the map's animation table) on the picture plan
+// `kzm render --whole` uses.
+Picture RenderWholeAt(const std::string& map, std::int64_t ms);
 
 // kzm import SOURCE -o DIR.
 ToolRun Import(const std::string& source, const std::string& folder, const std::string& extra = "");

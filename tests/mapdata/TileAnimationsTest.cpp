@@ -91,6 +91,9 @@ TEST(KzmAdditions, RoundTripAndStayInvisibleToTheMapReader)
     EXPECT_EQ(all[1].Frame, 2'000'000'000);
     EXPECT_EQ(all[0].Frames[1].DurationMs, 0);
     EXPECT_TRUE(EncodeKzmAdditions({}).empty());
+    // What a writer measures against the reader's bound.
+    EXPECT_EQ(EncodedKzmAdditionsSize(Additions()), static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(EncodedKzmAdditionsSize({}), 0);
 }
 
 std::vector<std::uint8_t> Int32s(std::vector<std::int32_t> values)

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -219,6 +221,48 @@ TEST(MapCheck, WhatItKeepsIsBoundedWhateverTheTiles)
     ASSERT_EQ(missing.Named.size(), kListedMissing);
     EXPECT_EQ(missing.Named[0].Tiles, 2);
     EXPECT_EQ(missing.Unnamed, 2000 - 2 * static_cast<std::int64_t>(kListedMissing));
+}
+
+// Each animation judged as the engine plays it: on a tileset that is there,
+// its frames within the attached image, none stopping it. Listed by their
+// place in the table.
+TEST(MapCheck, JudgesEachAnimationAsTheEngineWouldPlayIt)
+{
+    auto level = std::make_shared<TRKLevel>();
+    level->SetContents(level->Dimensions, Tilesets(), level->Tiles);
+    const auto animation = [](std::int32_t tileset, std::int32_t still, std::vector<AnimationFrame> frames) {
+        return TileAnimation{tileset, still, std::move(frames)};
+    };
+    TileAnimations table;
+    table.Add(animation(0, 0, {{1, 100}, {2, 100}}));  // plays
+    table.Add(animation(9, 0, {{1, 10}}));             // 1: no tileset 9
+    table.Add(animation(0, 1, {{3, 10}, {5, 10}}));    // 2: frame 3 of 3 frames (named once)
+    table.Add(animation(1, 0, {{50, 10}}));            // no image to check against
+    table.Add(animation(1, 2, {{-1, 10}}));            // 4: a negative frame
+    table.Add(animation(0, 2, {{0, 10}, {1, 0}}));     // 5: stops on frame 1
+    table.Add(animation(0, 7, {{1, 10}}));             // a still no tile shows
+    MapCheck check(*level);
+    check.AddAnimations(table);
+    const MapReport report = check.Finish();
+
+    using Kind = MapProblemKind;
+    std::vector<Kind> kinds;
+    for (const MapProblem& problem : report.Problems)
+        kinds.push_back(problem.Kind);
+    ASSERT_EQ(kinds, (std::vector<Kind>{Kind::ShadowedTileset, Kind::AnimationNoTileset, Kind::AnimationFrameOutside,
+                                        Kind::AnimationStops}));
+    const MapProblem& noTileset = report.Problems[1];
+    EXPECT_EQ(noTileset.First, std::vector<std::int64_t>{1});
+    ASSERT_EQ(noTileset.Named.size(), 1u);
+    EXPECT_EQ(noTileset.Named[0].TilesetId, 9);
+    EXPECT_FALSE(noTileset.Named[0].Frame);
+    const MapProblem& outside = report.Problems[2];
+    EXPECT_EQ(outside.First, (std::vector<std::int64_t>{2, 4}));
+    ASSERT_EQ(outside.Named.size(), 2u);
+    EXPECT_EQ(std::make_tuple(outside.Named[0].TilesetId, outside.Named[0].Frame, outside.Named[0].FrameCount),
+              std::make_tuple(0, std::optional<std::int32_t>(3), 3));
+    EXPECT_EQ(std::make_tuple(outside.Named[1].TilesetId, outside.Named[1].Frame), std::make_tuple(1, -1));
+    EXPECT_EQ(report.Problems[3].First, std::vector<std::int64_t>{5});
 }
 
 TEST(MapCheck, AMapWithoutProblemsReportsNone)

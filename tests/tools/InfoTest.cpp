@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "image/Image.h"
+#include "mapdata/KzmAdditions.h"
 #include "mapdata/KzmWriter.h"
 #include "tests/support/MapFixtures.h"
 #include "tests/support/TestFiles.h"
@@ -162,6 +163,75 @@ TEST_F(KzmInfo, ListsTheFirstFiveAndChecksFramesOnlyAgainstAnImage)
               std::string::npos)
         << out;
     EXPECT_NE(out.find(", 114 (1 tile), and others (5 tiles)\n"), std::string::npos) << out;
+}
+
+// A clean map with the animations its additions carry, one of them on a
+// missing tileset; or with additions the reader refuses.
+std::vector<std::uint8_t> AnimatedMap(std::vector<std::uint8_t> additions)
+{
+    auto level = std::make_shared<TRKLevel>();
+    level->Dimensions->Columns = level->Dimensions->Rows = 1;
+    level->AddTileset(Tileset(0));
+    level->AddTile(MakeTile(0, 0));
+    return EncodeKzm(*level, {{}, std::move(additions)});
+}
+
+TEST_F(KzmInfo, ListsTheAnimationsAndWhatKeepsThemFromPlaying)
+{
+    KzmAdditions additions;
+    additions.Animations->Add({0, 0, {{1, 100}, {2, 150}}});
+    additions.Animations->Add({0, 1, {{2, 40}, {5, 0}}});
+    additions.Animations->Add({4, 0, {{1, 10}}});
+    Dir.Write("faulty.kzm", AnimatedMap(EncodeKzmAdditions(additions)));
+    const std::string out = Run(Image, 0);
+    for (const char* line : {
+             "animations: 3\n"
+             "  tileset 0 frame 0: 2 frames, loop 250 ms\n"
+             "  tileset 0 frame 1: 2 frames, no loop (a frame of duration 0 stops it)\n"
+             "  tileset 4 frame 0: 1 frame, loop 10 ms\n",
+             "problem: 1 animations on a TilesetId no tileset has (never played): animations 2; missing TilesetIds "
+             "4 (1 animation)\n",
+             "problem: 1 animations showing a negative frame or one beyond their image's frame count (drawn as nothing "
+             "then): animations 1; frames beyond the image: tileset 0 (3 frames) frame 5 (1 animation)\n",
+             "problem: 1 animations with a frame of duration 0 (they stop on it): animations 1\n",
+         })
+        EXPECT_NE(out.find(line), std::string::npos) << line << "in:\n" << out;
+    Run(Image + " --strict", 1);
+
+    const auto json = nlohmann::json::parse(Run(Image + " --json", 0));
+    EXPECT_EQ(json["animations"].size(), 3u);
+    EXPECT_EQ(json["animations"][0], nlohmann::json::parse(R"({"tileset_id": 0, "frame": 0, "loop_ms": 250,
+        "frames": [{"frame": 1, "duration_ms": 100}, {"frame": 2, "duration_ms": 150}]})"));
+    EXPECT_EQ(json["animations"][1]["loop_ms"], 0);
+    std::vector<std::string> kinds;
+    for (const auto& problem : json["problems"])
+        kinds.push_back(problem["kind"]);
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"animation_no_tileset", "animation_frame_outside_image", "animation_stops"}));
+    EXPECT_EQ(json["problems"][0]["missing"], nlohmann::json::parse(R"([{"tileset_id": 4, "animations": 1}])"));
+}
+
+// The test bed reads the map whatever follows its sections; info says why
+// the animations cannot be played, as a problem.
+TEST_F(KzmInfo, RefusedAdditionsAreAProblemThatSaysWhy)
+{
+    std::vector<std::uint8_t> refused(std::begin(kKzmAdditionsMagic), std::end(kKzmAdditionsMagic));
+    refused.insert(refused.end(), {9, 0, 0, 0});  // version 9
+    Dir.Write("faulty.kzm", AnimatedMap(refused));
+    const std::string out = Run("", 0);
+    EXPECT_NE(out.find("animations: none (refused)\n"
+                       "problem: the map's additions are refused: of version 9, which this reader does not know (the "
+                       "map draws without its animations)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("problems: none"), std::string::npos) << out;
+    Run("--strict", 1);
+    const auto json = nlohmann::json::parse(Run("--json", 0));
+    EXPECT_EQ(json["problems"][0]["kind"], "additions_refused");
+    EXPECT_TRUE(json["animations"].empty());
+    // No additions at all: nothing to say.
+    Dir.Write("faulty.kzm", AnimatedMap({}));
+    EXPECT_NE(Run("--strict", 0).find("animations: none\nproblems: none\n"), std::string::npos);
 }
 
 TEST_F(KzmInfo, ACleanMapPassesStrictAndAnUnreadableOneFails)

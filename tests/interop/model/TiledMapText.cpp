@@ -74,7 +74,10 @@ private:
             << (tileset.File == MapFile ? "" : " from " + Stem(tileset.File)) << "\n";
         Image("image", tileset.Image, 1);
         for (const TiledTile& tile : tileset.Tiles) {
-            Out << "  tile " << tile.Id << " firstframe=" << tile.FirstFrame << "\n";
+            Out << "  tile " << tile.Id << " animation=";
+            for (std::size_t k = 0; k < tile.Animation.size(); ++k)
+                Out << (k > 0 ? "," : "") << tile.Animation[k].TileId << ":" << tile.Animation[k].DurationMs;
+            Out << (tile.Animation.empty() ? "none\n" : "\n");
             Image("image", tile.Image, 2);
         }
     }

@@ -203,8 +203,18 @@ std::vector<Twins> FieldCases()
                  "!\"#zz\" is not a colour (#RRGGBB or #AARRGGBB)"),
         OneField("TileIdNegative", On::Tile, "id", "-1", "-1", "!id must be a whole number from 0 to 1048575"),
         OneField("TileIdAbsent", On::Tile, "id", nullptr, "", "!id must be a whole number from 0 to 1048575"),
-        OneField("FirstFrame", On::Frame, "tileid", "3", "3", "tile 1 firstframe=3\n"),
-        OneField("FirstFrameNotANumber", On::Frame, "tileid", "x", R"("x")", "!tileid \"x\" is not a number"),
+        OneField("FrameTile", On::Frame, "tileid", "3", "3", "tile 1 animation=3:100\n"),
+        OneField("FrameTileNotANumber", On::Frame, "tileid", "x", R"("x")", "!tileid \"x\" is not a number"),
+        OneField("FrameTileNegative", On::Frame, "tileid", "-1", "-1",
+                 "!tileid must be a whole number from 0 to 1048575"),
+        // Tiled reads a missing duration as 0: the animation stops there.
+        OneField("DurationAbsent", On::Frame, "duration", nullptr, "", "tile 1 animation=2:0\n"),
+        OneField("DurationLongest", On::Frame, "duration", "2147483647", "2147483647",
+                 "tile 1 animation=2:2147483647\n"),
+        OneField("DurationNegative", On::Frame, "duration", "-5", "-5",
+                 "!duration must be a whole number from 0 to 2147483647"),
+        OneField("DurationFraction", On::Frame, "duration", "2.5", "2.5",
+                 "!duration must be a whole number from 0 to 2147483647"),
         // Layers.
         OneField("VisibleTwo", On::TileLayer, "visible", "2", "2", "\"ground\" visible=1 "),
         OneField("VisibleNegative", On::TileLayer, "visible", "-1", "-1", "\"ground\" visible=1 "),
@@ -276,10 +286,34 @@ std::string PackedGids(interop::DataCompression compression)
     return interop::EncodeBase64(interop::Compress(raw, compression));
 }
 
+// A tileset whose tile 0 has frames frames (the tile ids 1, 2, 3... of 10 ms
+// each) and whose tile 3 has an animation of none.
+Twins Animation(const std::string& name, int frames, const std::string& expect)
+{
+    std::string tmxFrames, jsonFrames;
+    for (int k = 0; k < frames; ++k) {
+        const std::string id = std::to_string(1 + k % 3);
+        tmxFrames += R"(<frame tileid=")" + id + R"(" duration="10"/>)";
+        jsonFrames += std::string(k > 0 ? "," : "") + R"({"tileid":)" + id + R"(,"duration":10})";
+    }
+    return {name,
+            kTmxHead + R"(width="1" height="1"><tileset firstgid="1" name="t" tilewidth="16" tileheight="16">)" +
+                R"(<image source="tiles.png"/><tile id="0"><animation>)" + tmxFrames +
+                R"(</animation></tile><tile id="3"><animation/></tile></tileset></map>)",
+            kJsonHead + R"("width":1,"height":1,"tilesets":[{"firstgid":1,"name":"t","tilewidth":16,"tileheight":16,)" +
+                R"("image":"tiles.png","tiles":[{"id":0,"animation":[)" + jsonFrames +
+                R"(]},{"id":3,"animation":[]}]}]})",
+            expect};
+}
+
 std::vector<Twins> WholeMapCases()
 {
     const std::string zlib = PackedGids(interop::DataCompression::Zlib);
     return {
+        // Every frame in order; an animation of no frames stands still.
+        Animation("AnimationFrames", 4, "  tile 0 animation=1:10,2:10,3:10,1:10\n  tile 3 animation=none\n"),
+        Animation("AnimationLongest", 4096, "  tile 0 animation=1:10,2:10,3:10,"),
+        Animation("AnimationTooLong", 4097, "!more than 4096 frames in one animation"),
         TileData("Base64Zlib", R"(<data encoding="base64" compression="zlib">)" + zlib + "</data>",
                  R"(,"encoding":"base64","compression":"zlib","data":")" + zlib + "\"", "gids 1 2 3 2147483652\n"),
         TileData("UnknownCompression", R"(<data encoding="base64" compression="lzma">AAAA</data>)",
@@ -352,7 +386,7 @@ std::vector<Twins> WholeMapCases()
              R"("tilesets":[{"firstgid":1,"name":"c","tilewidth":8,"tileheight":8,"tiles":{)" +
              R"("4":{"image":"b.png"},"2":{"image":"a.png","animation":[{"tileid":4,"duration":9}]}}}]})",
          "  property n=\"3\"\ntileset firstgid=1 \"c\" tile=8x8 spacing=0 margin=0 offset=0,0 alignment=unspecified\n"
-         "  tile 2 firstframe=4\n    image a.png\n  tile 4 firstframe=-1\n    image b.png\n"},
+         "  tile 2 animation=4:9\n    image a.png\n  tile 4 animation=none\n    image b.png\n"},
     };
 }
 
@@ -423,6 +457,17 @@ TEST(TiledSyntax, ByNameElseByTheFirstCharacter)
     }
     EXPECT_NE(ReadMap(dir, "c.tmx", json).Error.find("malformed XML"), std::string::npos);
     EXPECT_NE(ReadMap(dir, "c.json", xml).Error.find("malformed JSON"), std::string::npos);
+}
+
+// What only JSON can say: an animation frame that is no object.
+TEST(TiledSyntax, JsonAnimationFramesAreObjects)
+{
+    TempDir dir;
+    const Read read = ReadMap(dir, "m.tmj",
+                              kJsonHead + R"("width":1,"height":1,"tilesets":[{"firstgid":1,"name":"t",)" +
+                                  R"("tilewidth":16,"tileheight":16,"image":"tiles.png",)" +
+                                  R"("tiles":[{"id":0,"animation":[{"tileid":1,"duration":5},2]}]}]})");
+    EXPECT_TRUE(EndsWith(read.Error, ": an animation frame that is not an object")) << read.Error << read.Model;
 }
 
 }  // namespace
