@@ -23,7 +23,7 @@ void BM_RenderFrame(benchmark::State& state)
     const std::string image = ScratchFile(kTestBedImageFile);
     const tool::Canvas art = tool::DrawSampleTileset();
     if (!WriteKzmFile(map, *tool::BuildSampleWorld()) ||
-        !SavePng(FromUtf8(image), art.Width(), art.Height(), art.Rgba(), false)) {
+        !SavePng(image, art.Width(), art.Height(), art.Rgba(), false)) {
         state.SkipWithError("cannot write the sample map");
         return;
     }

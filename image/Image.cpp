@@ -185,13 +185,13 @@ std::vector<std::uint8_t> EncodePng(int width, int height, std::span<const std::
     }
 }
 
-bool SavePng(const String& path, int width, int height, std::span<const std::uint8_t> rgba, bool alpha)
+bool SavePng(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> rgba, bool alpha)
 {
     try {
         const std::vector<std::uint8_t> png = EncodePng(width, height, rgba, alpha);
         if (png.empty())
             return false;
-        ReplacingFile out(std::filesystem::path(ToUtf8(ForwardSlashes(path))));
+        ReplacingFile out(path);
         std::string error;
         return out.Handle() && std::fwrite(png.data(), 1, png.size(), out.Handle()) == png.size() && out.Commit(error);
     } catch (...) {

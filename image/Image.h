@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -100,6 +101,7 @@ public:
                                                   bool alpha);
 // Writes EncodePng's bytes to path; false when they cannot be made or
 // written, with whatever had the name untouched.
-[[nodiscard]] bool SavePng(const String& path, int width, int height, std::span<const std::uint8_t> rgba, bool alpha);
+[[nodiscard]] bool SavePng(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> rgba,
+                           bool alpha);
 
 }  // namespace kzm

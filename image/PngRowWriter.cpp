@@ -94,7 +94,8 @@ struct PngRowWriter::Session {
     }
 };
 
-PngRowWriter::PngRowWriter(const String& path, int width, int height, bool alpha) : State(std::make_unique<Session>())
+PngRowWriter::PngRowWriter(const std::filesystem::path& path, int width, int height, bool alpha)
+    : State(std::make_unique<Session>())
 {
     Session& s = *State;
     if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
@@ -102,7 +103,7 @@ PngRowWriter::PngRowWriter(const String& path, int width, int height, bool alpha
         return;
     }
     try {
-        s.Out = std::make_unique<ReplacingFile>(std::filesystem::path(ToUtf8(ForwardSlashes(path))));
+        s.Out = std::make_unique<ReplacingFile>(path);
         s.Width = static_cast<std::uint32_t>(width);
         s.Height = static_cast<std::uint32_t>(height);
         s.Alpha = alpha;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,7 +26,7 @@ public:
     // An 8-bit RGBA PNG (alpha true) or RGB PNG (alpha false) of width x
     // height pixels, 1 to kMaxImageSide each. Check IsOpen: a size out of
     // range or a folder that cannot be written leaves the writer failed.
-    PngRowWriter(const String& path, int width, int height, bool alpha);
+    PngRowWriter(const std::filesystem::path& path, int width, int height, bool alpha);
     ~PngRowWriter();
     PngRowWriter(const PngRowWriter&) = delete;
     PngRowWriter& operator=(const PngRowWriter&) = delete;

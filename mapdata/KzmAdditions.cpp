@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <stdexcept>
-
-#include "core/Stream.h"
 
 namespace kzm {
 
@@ -154,20 +153,21 @@ std::optional<AdditionsRead> DecodeKzmAdditions(std::span<const std::uint8_t> by
     return read;
 }
 
-std::optional<AdditionsRead> ReadKzmAdditions(const String& path, std::int64_t sectionsEnd)
+std::optional<AdditionsRead> ReadKzmAdditions(const std::filesystem::path& path, std::int64_t sectionsEnd)
 {
-    const Ref<Stream> file = OpenFileForReading(path);
-    if (!file)
+    std::error_code error;
+    const auto length = static_cast<std::int64_t>(std::filesystem::file_size(path, error));
+    std::ifstream file(path, std::ios::binary);
+    if (error || !file)
         return AdditionsRead{{}, "the map's additions cannot be read: the file cannot be opened again"};
-    const std::int64_t length = StreamLength(*file);
     if (sectionsEnd < 0 || sectionsEnd >= length)
         return std::nullopt;
     // One byte past the bound is enough to refuse a block that large.
     const std::int64_t size = std::min(length - sectionsEnd, kMaxAdditionsBytes + 1);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    SeekTo(*file, sectionsEnd);
-    bytes.resize(file->ReadBytes(bytes.data(), bytes.size()));
-    CloseStreamHandle(*file);
+    file.seekg(sectionsEnd);
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
     return DecodeKzmAdditions(bytes);
 }
 

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,6 +66,6 @@ std::optional<AdditionsRead> DecodeKzmAdditions(std::span<const std::uint8_t> by
 // The additions of the map file at path, found where its sections end (the
 // SectionsEnd of a parse of that file, mapdata/KzmParser.h): no value when
 // the file has none there, the reason when the file cannot be read again.
-std::optional<AdditionsRead> ReadKzmAdditions(const String& path, std::int64_t sectionsEnd);
+std::optional<AdditionsRead> ReadKzmAdditions(const std::filesystem::path& path, std::int64_t sectionsEnd);
 
 }  // namespace kzm

@@ -105,7 +105,7 @@ std::vector<std::uint8_t> EncodeKzm(const TRKLevel& level, const KzmExtras& extr
     return std::move(out.Bytes);
 }
 
-bool WriteBytesFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+bool WriteBytesFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
 {
     ReplacingFile out(path);
     std::string error;
@@ -113,7 +113,7 @@ bool WriteBytesFile(const std::string& path, const std::vector<std::uint8_t>& by
            out.Commit(error);
 }
 
-bool WriteKzmFile(const std::string& path, const TRKLevel& level, const KzmExtras& extras)
+bool WriteKzmFile(const std::filesystem::path& path, const TRKLevel& level, const KzmExtras& extras)
 {
     return WriteBytesFile(path, EncodeKzm(level, extras));
 }
@@ -126,7 +126,7 @@ static_assert(kFlushBytes % kKzmTileBytes == 0);
 
 }  // namespace
 
-KzmFileWriter::KzmFileWriter(const std::string& path, const TRKLevel& level, std::int32_t tileCount,
+KzmFileWriter::KzmFileWriter(const std::filesystem::path& path, const TRKLevel& level, std::int32_t tileCount,
                              WrittenHook written)
     : Out(path), OnWritten(std::move(written)), Announced(tileCount)
 {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -62,7 +63,8 @@ public:
     static constexpr std::int64_t kWrittenBytes = std::int64_t{8} << 20;
 
     // Throws like Text for an unwritable name, leaving nothing behind.
-    KzmFileWriter(const std::string& path, const TRKLevel& level, std::int32_t tileCount, WrittenHook written = {});
+    KzmFileWriter(const std::filesystem::path& path, const TRKLevel& level, std::int32_t tileCount,
+                  WrittenHook written = {});
     KzmFileWriter(const KzmFileWriter&) = delete;
     KzmFileWriter& operator=(const KzmFileWriter&) = delete;
 
@@ -105,7 +107,7 @@ private:
 std::vector<std::uint8_t> EncodeKzm(const TRKLevel& level, const KzmExtras& extras = {});
 // False when the file cannot be written, with whatever had the name
 // untouched. Throws like Text for an unwritable name.
-[[nodiscard]] bool WriteKzmFile(const std::string& path, const TRKLevel& level, const KzmExtras& extras = {});
-[[nodiscard]] bool WriteBytesFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+[[nodiscard]] bool WriteKzmFile(const std::filesystem::path& path, const TRKLevel& level, const KzmExtras& extras = {});
+[[nodiscard]] bool WriteBytesFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace kzm

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <vector>
@@ -129,7 +130,7 @@ public:
     // display.
     [[nodiscard]] std::vector<std::uint8_t> ReadPixelsWithAlpha(int top, int count) const;
     // Saves the back buffer as an 8-bit RGB PNG; false when it cannot.
-    [[nodiscard]] bool SavePng(const String& path) const;
+    [[nodiscard]] bool SavePng(const std::filesystem::path& path) const;
 
 private:
     std::unique_ptr<DisplayContext> Context;  // null when closed

@@ -134,7 +134,7 @@ std::vector<std::uint8_t> OffscreenDisplay::ReadPixelsWithAlpha(int top, int cou
     return ReadRows(Context.get(), top, count, true);
 }
 
-bool OffscreenDisplay::SavePng(const String& path) const
+bool OffscreenDisplay::SavePng(const std::filesystem::path& path) const
 {
     const std::vector<std::uint8_t> pixels = ReadPixels();
     if (pixels.empty())

@@ -339,7 +339,7 @@ bool WholeMapPicture::DrawWalkedBand(TMapEngine& engine) const
     return true;
 }
 
-PictureProblem WholeMapPicture::SavePng(const String& path, const PictureProgress& progress) const
+PictureProblem WholeMapPicture::SavePng(const std::filesystem::path& path, const PictureProgress& progress) const
 {
     if (Planned)
         return Planned;

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -171,7 +172,7 @@ public:
     [[nodiscard]] PictureProblem Draw(const PictureRowSink& sink, const PictureProgress& progress = {}) const;
     // Draws into an RGBA PNG written row by row; the file appears only when
     // complete. Returns what went wrong, as Draw, or CannotWrite.
-    [[nodiscard]] PictureProblem SavePng(const String& path, const PictureProgress& progress = {}) const;
+    [[nodiscard]] PictureProblem SavePng(const std::filesystem::path& path, const PictureProgress& progress = {}) const;
 
     // Rows of one band: within the band budget, and fewer where compressing
     // a band while the next is drawn pays for the extra walk.

@@ -197,7 +197,7 @@ PictureProblem Compare(const WholeMapPicture& first, const WholeMapPicture& seco
 {
     const int width = second.Width();
     const int height = second.Height();
-    PngRowWriter writer(FromUtf8(out), width, height, true);
+    PngRowWriter writer(out, width, height, true);
     if (!writer.IsOpen())
         return {.What = PictureProblem::Kind::CannotWrite, .FileError = writer.Error()};
     OffscreenDisplay display(width, std::min(first.BandRows(), second.BandRows()));

@@ -80,7 +80,7 @@ int Import(const ImportCommandOptions& options)
         std::cerr << "kzm import: cannot write " << map.string() << '\n';
         return 1;
     }
-    if (!SavePng(FromUtf8(atlas.string()), result.AtlasWidth, result.AtlasHeight, result.AtlasRgba, true)) {
+    if (!SavePng(atlas, result.AtlasWidth, result.AtlasHeight, result.AtlasRgba, true)) {
         std::cerr << "kzm import: cannot write " << atlas.string() << '\n';
         return 1;
     }

@@ -122,8 +122,7 @@ int RenderWhole(const RenderOptions& options)
     }
     Progress progress("kzm render", "rows", options.Quiet);
     progress.Stage("drawing", picture.Height());
-    if (const PictureProblem problem =
-            picture.SavePng(FromUtf8(options.Out), [&progress](int rows) { progress.Update(rows); })) {
+    if (const PictureProblem problem = picture.SavePng(options.Out, [&progress](int rows) { progress.Update(rows); })) {
         std::cerr << "kzm render: cannot write " << options.Out << ": " << Describe(problem) << '\n';
         return 1;
     }
@@ -167,7 +166,7 @@ int Render(const RenderOptions& options)
     ScrollX = options.Scroll[0];
     ScrollY = options.Scroll[1];
     DrawTestBedFrame(world);
-    if (!display.SavePng(FromUtf8(options.Out))) {
+    if (!display.SavePng(options.Out)) {
         std::cerr << "kzm render: cannot write " << options.Out << '\n';
         return 1;
     }

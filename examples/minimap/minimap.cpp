@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     // (or with nothing to draw) is refused with the reason, which the library
     // gives as a value for the program to put in its own words.
     WholeMapPicture picture(*level, WholeMapOptions{});
-    if (const PictureProblem problem = picture.SavePng(FromUtf8(argv[3]))) {
+    if (const PictureProblem problem = picture.SavePng(argv[3])) {
         std::fprintf(stderr, "minimap: %s\n", Describe(problem).c_str());
         return 1;
     }

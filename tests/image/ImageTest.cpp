@@ -536,7 +536,7 @@ TEST(ImageEncode, SavesAFileTheLoaderReads)
     const Ref<Image> image = LoadImageFile(path, kDefaultImageFlags);
     ASSERT_TRUE(image);
     EXPECT_EQ(PixelOf(*image, 0, 0, 0), (Rgba{200, 10, 20, 0}));  // saved without alpha, so masked
-    EXPECT_FALSE(SavePng(FromUtf8(dir.File("no/such/folder.png")), 2, 1, rgba, false));
+    EXPECT_FALSE(SavePng(dir.File("no/such/folder.png"), 2, 1, rgba, false));
 }
 
 TEST(ImageEncode, RefusesSizesItCannotWrite)

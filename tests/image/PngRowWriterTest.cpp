@@ -36,7 +36,7 @@ TEST(PngRowWriter, WritesRowsThatReadBack)
     test::TempDir dir;
     for (bool alpha : {true, false}) {
         const std::string path = dir.File(alpha ? "rgba.png" : "rgb.png");
-        PngRowWriter writer(FromUtf8(path), 5, 3, alpha);
+        PngRowWriter writer(path, 5, 3, alpha);
         ASSERT_TRUE(writer.IsOpen()) << writer.Error();
         for (int y = 0; y < 3; ++y)
             EXPECT_TRUE(writer.WriteRow(Row(5, y)));
@@ -69,7 +69,7 @@ TEST(PngRowWriter, APictureDeflatedInSegmentsReadsBack)
     const std::string path = dir.File("large.png");
     constexpr int kWidth = 700;
     constexpr int kHeight = 1500;  // 4 MiB of rows: several segments
-    PngRowWriter writer(FromUtf8(path), kWidth, kHeight, true);
+    PngRowWriter writer(path, kWidth, kHeight, true);
     for (int y = 0; y < kHeight; ++y)
         ASSERT_TRUE(writer.WriteRow(Row(kWidth, y)));
     ASSERT_TRUE(writer.Finish()) << writer.Error();
@@ -91,7 +91,7 @@ TEST(PngRowWriter, AnIncompletePictureLeavesNoFile)
     test::TempDir dir;
     const std::string path = dir.Write("out.png", {1, 2, 3});
     {
-        PngRowWriter writer(FromUtf8(path), 4, 4, true);
+        PngRowWriter writer(path, 4, 4, true);
         ASSERT_TRUE(writer.IsOpen());
         EXPECT_TRUE(writer.WriteRow(Row(4, 0)));
         EXPECT_FALSE(writer.WriteRow(std::vector<std::uint8_t>(15)));  // short
@@ -100,12 +100,12 @@ TEST(PngRowWriter, AnIncompletePictureLeavesNoFile)
         EXPECT_FALSE(writer.Error().empty());
     }
     {
-        PngRowWriter writer(FromUtf8(path), 4, 4, true);
+        PngRowWriter writer(path, 4, 4, true);
         EXPECT_TRUE(writer.WriteRow(Row(4, 0)));
         EXPECT_FALSE(writer.Finish());  // rows missing
     }
     {
-        PngRowWriter writer(FromUtf8(path), 4, 4, true);
+        PngRowWriter writer(path, 4, 4, true);
         EXPECT_TRUE(writer.WriteRow(Row(4, 0)));
     }  // abandoned
     EXPECT_EQ(test::ReadFileBytes(path), (std::vector<std::uint8_t>{1, 2, 3}));
@@ -116,11 +116,11 @@ TEST(PngRowWriter, RefusesWhatItCannotWrite)
 {
     test::TempDir dir;
     for (auto [width, height] : {std::pair{0, 1}, {1, -1}, {32769, 1}}) {
-        PngRowWriter writer(FromUtf8(dir.File("size.png")), width, height, true);
+        PngRowWriter writer(dir.File("size.png"), width, height, true);
         EXPECT_FALSE(writer.IsOpen()) << width << " x " << height;
         EXPECT_FALSE(writer.Error().empty());
     }
-    PngRowWriter writer(FromUtf8(dir.File("no/such/folder/out.png")), 2, 2, false);
+    PngRowWriter writer(dir.File("no/such/folder/out.png"), 2, 2, false);
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_FALSE(writer.WriteRow(Row(2, 0)));
     EXPECT_TRUE(Names(dir.Path()).empty());
