@@ -53,7 +53,7 @@ int Atlas::Append(std::span<const std::uint8_t> rgba)
 {
     const std::size_t frameBytes = static_cast<std::size_t>(Width) * Height * 4;
     ++Count;
-    if (static_cast<std::int64_t>(Count) * Width * Height > MaxPixels) {
+    if (static_cast<std::int64_t>(Count) * Width * Height > MaxPixels * kMaxAtlases) {
         Overflowed = true;
         Pixels.clear();
         Pixels.shrink_to_fit();
@@ -63,10 +63,10 @@ int Atlas::Append(std::span<const std::uint8_t> rgba)
     return Count - 1;
 }
 
-Atlas::Layout Atlas::Plan() const
+Atlas::Layout Atlas::Plan(std::int64_t frames) const
 {
     Layout layout;
-    const std::int64_t frames = std::max(Count, 1);
+    frames = std::max<std::int64_t>(frames, 1);
     // Near square: columns x Width close to rows x Height.
     std::int64_t columns =
         static_cast<std::int64_t>(std::ceil(std::sqrt(static_cast<double>(frames) * Height / Width)));
@@ -80,29 +80,61 @@ Atlas::Layout Atlas::Plan() const
     return layout;
 }
 
+bool Atlas::FitsOne(const Layout& layout) const
+{
+    return layout.PixelWidth <= kMaxAtlasSide && layout.PixelHeight <= kMaxAtlasSide &&
+           layout.PixelWidth * layout.PixelHeight <= MaxPixels;
+}
+
 bool Atlas::Fits() const
 {
-    const Layout layout = Plan();
-    return !Overflowed && layout.PixelWidth <= kMaxAtlasSide && layout.PixelHeight <= kMaxAtlasSide &&
-           layout.PixelWidth * layout.PixelHeight <= MaxPixels;
+    return !Overflowed && FitsOne(Plan());
+}
+
+int Atlas::PictureCapacity() const
+{
+    // The near-square plan wastes at most a row: search down from the bound
+    // in pixels to the largest count whose plan fits.
+    std::int64_t low = 0, high = std::min<std::int64_t>(MaxPixels / (std::int64_t{Width} * Height), 1 << 30);
+    while (low < high) {
+        const std::int64_t middle = (low + high + 1) / 2;
+        if (FitsOne(Plan(middle)))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return static_cast<int>(low);
+}
+
+TiledError Atlas::TooLarge(const Layout& layout, std::int64_t frames) const
+{
+    return TiledError("the atlas would be " + std::to_string(layout.PixelWidth) + " x " +
+                      std::to_string(layout.PixelHeight) + " pixels (" + std::to_string(frames) + " frames of " +
+                      std::to_string(Width) + " x " + std::to_string(Height) + "), more than the " +
+                      std::to_string(kMaxAtlasSide) + " pixels a side and " + std::to_string(MaxPixels) +
+                      " pixels in all that a tileset image may have");
 }
 
 std::vector<std::uint8_t> Atlas::Build(Layout& layout) const
 {
-    layout = Plan();
-    if (!Fits())
-        throw TiledError("the atlas would be " + std::to_string(layout.PixelWidth) + " x " +
-                         std::to_string(layout.PixelHeight) + " pixels (" + std::to_string(Count) + " frames of " +
-                         std::to_string(Width) + " x " + std::to_string(Height) + "), more than the " +
-                         std::to_string(kMaxAtlasSide) + " pixels a side and " + std::to_string(MaxPixels) +
-                         " pixels in all that a tileset image may have");
+    std::vector<int> all(static_cast<std::size_t>(Count));
+    for (int frame = 0; frame < Count; ++frame)
+        all[static_cast<std::size_t>(frame)] = frame;
+    return Build(all, layout);
+}
+
+std::vector<std::uint8_t> Atlas::Build(std::span<const int> frames, Layout& layout) const
+{
+    layout = Plan(static_cast<std::int64_t>(frames.size()));
+    if (Overflowed || !FitsOne(layout))
+        throw TooLarge(layout, static_cast<std::int64_t>(frames.size()));
     const std::size_t rowBytes = static_cast<std::size_t>(layout.PixelWidth) * 4;
     std::vector<std::uint8_t> out(rowBytes * static_cast<std::size_t>(layout.PixelHeight), 0);
     const std::size_t frameRow = static_cast<std::size_t>(Width) * 4;
-    for (int frame = 0; frame < Count; ++frame) {
-        const std::size_t left = static_cast<std::size_t>(frame % layout.Columns) * Width;
-        const std::size_t top = static_cast<std::size_t>(frame / layout.Columns) * Height;
-        const std::uint8_t* source = Pixels.data() + static_cast<std::size_t>(frame) * frameRow * Height;
+    for (std::size_t index = 0; index < frames.size(); ++index) {
+        const std::size_t left = (index % static_cast<std::size_t>(layout.Columns)) * Width;
+        const std::size_t top = (index / static_cast<std::size_t>(layout.Columns)) * Height;
+        const std::uint8_t* source = Pixels.data() + static_cast<std::size_t>(frames[index]) * frameRow * Height;
         for (int y = 0; y < Height; ++y)
             std::memcpy(out.data() + (top + y) * rowBytes + left * 4, source + y * frameRow, frameRow);
     }

@@ -60,4 +60,66 @@ void CutIntoAtlas(const std::vector<PictureKey>& pictures, FrameSize frame, std:
     }
 }
 
+std::int32_t AtlasPages::FrameIn(std::int32_t tileset, int frame) const
+{
+    const ImportedTiles::FrameHome& home = Homes[static_cast<std::size_t>(frame)];
+    return home.Tileset == tileset ? home.Frame : Copies[static_cast<std::size_t>(tileset)].at(frame);
+}
+
+AtlasPages PlaceOnPictures(int frameCount, int capacity, const std::vector<std::vector<int>>& groups)
+{
+    AtlasPages pages;
+    pages.Homes.assign(static_cast<std::size_t>(frameCount), {-1, 0});
+    std::unordered_map<int, const std::vector<int>*> groupOf;  // by its still's frame
+    for (const std::vector<int>& group : groups) {
+        if (static_cast<std::int64_t>(group.size()) > capacity)
+            throw TiledError("an animation of " + std::to_string(group.size() - 1) + " frames does not fit one atlas of " +
+                             std::to_string(capacity) + " frames");
+        groupOf.emplace(group.front(), &group);
+    }
+    const auto startPicture = [&pages] {
+        pages.Frames.emplace_back();
+        pages.Copies.emplace_back();
+    };
+    // Puts the frame on the last picture unless it is there already.
+    const auto put = [&pages](int frame) {
+        const auto tileset = static_cast<std::int32_t>(pages.Frames.size() - 1);
+        std::vector<int>& frames = pages.Frames.back();
+        ImportedTiles::FrameHome& home = pages.Homes[static_cast<std::size_t>(frame)];
+        if (home.Tileset == tileset || pages.Copies.back().contains(frame))
+            return;
+        const auto at = static_cast<std::int32_t>(frames.size());
+        frames.push_back(frame);
+        if (home.Tileset < 0)
+            home = {tileset, at};
+        else
+            pages.Copies.back().emplace(frame, at);
+    };
+    startPicture();
+    for (int frame = 0; frame < frameCount; ++frame) {
+        if (pages.Homes[static_cast<std::size_t>(frame)].Tileset >= 0)
+            continue;  // went with an animation before
+        const auto found = groupOf.find(frame);
+        if (found == groupOf.end()) {
+            if (static_cast<int>(pages.Frames.back().size()) >= capacity)
+                startPicture();
+            put(frame);
+            continue;
+        }
+        // The whole group on one picture: a new one when this one has too
+        // little room left for the frames it does not hold yet.
+        const std::vector<int>& group = *found->second;
+        const auto tileset = static_cast<std::int32_t>(pages.Frames.size() - 1);
+        const auto missing = std::count_if(group.begin(), group.end(), [&](int member) {
+            return pages.Homes[static_cast<std::size_t>(member)].Tileset != tileset &&
+                   !pages.Copies.back().contains(member);
+        });
+        if (static_cast<std::int64_t>(pages.Frames.back().size()) + missing > capacity)
+            startPicture();
+        for (int member : group)
+            put(member);
+    }
+    return pages;
+}
+
 }  // namespace kzm::interop

@@ -4,27 +4,18 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <numeric>
 #include <optional>
 #include <set>
 #include <unordered_map>
 
 #include "image/Image.h"
-#include "interop/ImportAtlas.h"
-#include "interop/ImportPictures.h"
+#include "interop/ImportCollection.h"
 #include "interop/TiledProjection.h"
 #include "interop/TiledRead.h"
-#include "mapdata/KzmAdditions.h"
 
 namespace kzm::interop {
 
 namespace {
-
-// The most tiles an import makes: a .kzm file of 512 MiB.
-constexpr std::int64_t kMaxImportTiles = std::int64_t{1} << 23;
-// Positions stay well inside 32 bits, so that the engine's sums of position,
-// size and scroll do not wrap.
-constexpr std::int64_t kMaxPosition = std::int64_t{1} << 30;
 
 // Every tile layer of the tree, groups' children included, hidden or not.
 template <class Visit>
@@ -45,44 +36,30 @@ struct Inherited {
     std::uint32_t Tint = 0xFFFFFFFFu;
 };
 
-struct Counts {
-    std::int64_t Shapes = 0, Points = 0, Texts = 0, Templates = 0, Rotated = 0, Parallax = 0, Repeated = 0;
-};
-
+// One map's tiles added to an import: the walk of its layers, the pictures
+// of its gids and where Tiled draws them.
 class Importer {
 public:
-    Importer(const TiledMap& map, const ImportOptions& options) : Map(map), Options(options), Projection(map) {}
+    Importer(const TiledMap& map, ImportCollection& into, std::int64_t originX, std::int64_t originY)
+        : Map(map), Into(into), Options(into.Options), Projection(map), OriginX(originX), OriginY(originY)
+    {}
 
-    ImportResult Run();
+    // The layers the map numbers: at least 1, at least its "LayerCount".
+    std::int32_t Run();
 
 private:
     const TiledMap& Map;
+    ImportCollection& Into;
     const ImportOptions& Options;
     const TiledProjection Projection;
-    ImageCache Images;
-    std::map<PictureKey, int> PictureIndex;
-    std::vector<PictureKey> Pictures;
-    ImportedTiles Tiles;
-    std::map<std::pair<double, double>, std::int32_t> PlainLooks;  // looks without extra values, by scale
-    Counts Dropped;
-    std::set<std::string> MissingTemplates;
-    std::vector<std::string> MissingPictures;  // one line each, for Dropped
-    // An animated tile's still picture, and the pictures its frames show
-    // with their durations in milliseconds.
-    struct AnimatedPicture {
-        int Still = 0;
-        std::vector<std::pair<int, std::int32_t>> Frames;
-    };
-    std::vector<AnimatedPicture> Animated;
-    std::map<std::pair<const TiledTileset*, int>, int> AnimatedTiles;  // each animated tile drawn, numbered
-    std::set<std::pair<const TiledTileset*, int>> Uneven;              // animated tiles shown as their first frame
-    std::int64_t OriginX = 0, OriginY = 0;
+    // This map's animated tiles, by its tilesets: each numbered across the
+    // import, so that no other map's tile shares its still.
+    std::map<std::pair<const TiledTileset*, int>, int> AnimatedTiles;
+    std::set<std::pair<const TiledTileset*, int>> Uneven;  // animated tiles shown as their first frame
+    const std::int64_t OriginX, OriginY;                    // where the map's pixel (0, 0) goes
     std::int32_t NextLayer = 0;
     std::int64_t Cells = 0;  // the drawn cells of every tile layer
-    std::int32_t Columns = 0, Rows = 0;
-    std::int32_t GridWidth = 0, GridHeight = 0;  // the .kzm's cell, in pixels
 
-    void FindOrigin();
     void ReserveCells();
     void Walk(const std::vector<TiledLayer>& layers, const Inherited& above);
     void AddTileLayer(const TiledLayer& layer, const Inherited& state, std::int32_t number);
@@ -101,84 +78,15 @@ private:
     // pictures added for its animation the first time it is met.
     int AnimatedPictureOf(const TiledTileset& tileset, const TiledTile& tile, std::uint32_t gid,
                           const Inherited& state);
-    // The picture's index, and whether it is new.
-    std::pair<int, bool> AddPicture(const PictureKey& key);
     TiledError Beyond(std::uint32_t id) const;
     static std::string UserOf(const TiledTileset& tileset);
-    // The look of a tile of this scale, with a tile object's properties.
-    std::int32_t LookOf(double scaleX, double scaleY, const Properties* props);
     // A tile of the picture and look whose top-left corner is at (x, y),
     // before the origin is added; throws for one a .kzm map cannot hold.
     void Place(int picture, double x, double y, std::int32_t look, std::int32_t layer);
     // The size part of that check, which a layer's cells make once a gid.
     void CheckDrawnSize(int picture, std::int32_t look) const;
     void PlaceChecked(int picture, double x, double y, std::int32_t look, std::int32_t layer);
-    // The frame size, the pictures cut into it and the atlas they make.
-    void MakeAtlas(ImportResult& result);
-    // The animations of the stills' frames, once the pictures are cut.
-    Ref<TileAnimations> MakeAnimations() const;
-    // The dimensions and the atlas's tileset; the tiles stay in Tiles.
-    Ref<TRKLevel> MakeLevel() const;
-    // What was left out, one line each.
-    std::vector<std::string> DroppedLines() const;
-    TiledError TooManyTiles() const
-    {
-        return TiledError(Map.File + ": more than " + std::to_string(kMaxImportTiles) + " tiles to import");
-    }
 };
-
-void Importer::FindOrigin()
-{
-    GridWidth = Map.TileWidth;
-    GridHeight = Map.TileHeight;
-    if (!Map.Infinite) {
-        // The grid covers Tiled's picture exactly: its cell the largest that
-        // divides both the picture and the tile, the tile itself where it can.
-        const std::int64_t width = Projection.PixelWidth(), height = Projection.PixelHeight();
-        if (width > kMaxPosition || height > kMaxPosition)
-            throw TiledError(Map.File + ": a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                             " pixels is larger than a .kzm map reaches");
-        GridWidth = static_cast<std::int32_t>(std::gcd(width, std::int64_t{Map.TileWidth}));
-        GridHeight = static_cast<std::int32_t>(std::gcd(height, std::int64_t{Map.TileHeight}));
-        Columns = static_cast<std::int32_t>(width / GridWidth);
-        Rows = static_cast<std::int32_t>(height / GridHeight);
-        return;
-    }
-    // The content in blocks of 16 cells, as Tiled keeps an infinite layer.
-    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
-    bool any = false;
-    ForEachTileLayer(Map.Layers, [&](const TiledLayer& layer) {
-        for (int y = 0; y < layer.Rows; ++y)
-            for (int x = 0; x < layer.Columns; ++x) {
-                if (layer.Gids[static_cast<std::size_t>(y) * layer.Columns + x] == 0)
-                    continue;
-                const std::int64_t cx = layer.CellX + x, cy = layer.CellY + y;
-                const std::int64_t bx = cx - (cx & 15), by = cy - (cy & 15);
-                if (!any) {
-                    left = bx, top = by, right = bx + 16, bottom = by + 16, any = true;
-                } else {
-                    left = std::min(left, bx), top = std::min(top, by);
-                    right = std::max(right, bx + 16), bottom = std::max(bottom, by + 16);
-                }
-            }
-    });
-    if (!any) {
-        Columns = Rows = 1;
-        return;
-    }
-    Columns = static_cast<std::int32_t>(right - left);
-    Rows = static_cast<std::int32_t>(bottom - top);
-    OriginX = -left * Map.TileWidth;
-    OriginY = -top * Map.TileHeight;
-}
-
-std::pair<int, bool> Importer::AddPicture(const PictureKey& key)
-{
-    const auto [found, added] = PictureIndex.emplace(key, static_cast<int>(Pictures.size()));
-    if (added)
-        Pictures.push_back(key);
-    return {found->second, added};
-}
 
 const TiledTile* FindTile(const TiledTileset& tileset, int tileId)
 {
@@ -205,7 +113,7 @@ std::optional<PictureKey> Importer::KeyOf(const TiledTileset& tileset, int local
     key.Tint = state.Tint;
     key.Opacity = static_cast<int>(std::lround(state.Opacity * 256));
     if (tileset.Image) {
-        const Pixels& image = Images.Get(*tileset.Image, UserOf(tileset));
+        const Pixels& image = Into.Images.Get(*tileset.Image, UserOf(tileset));
         const int stepX = tileset.TileWidth + tileset.Spacing, stepY = tileset.TileHeight + tileset.Spacing;
         const int columns = std::max(0, (image.Width - tileset.Margin + tileset.Spacing) / stepX);
         const int rows = std::max(0, (image.Height - tileset.Margin + tileset.Spacing) / stepY);
@@ -220,7 +128,7 @@ std::optional<PictureKey> Importer::KeyOf(const TiledTileset& tileset, int local
         const TiledTile* tile = FindTile(tileset, local);
         if (!tile || !tile->Image)
             return std::nullopt;
-        const Pixels& image = Images.Get(*tile->Image, UserOf(tileset));
+        const Pixels& image = Into.Images.Get(*tile->Image, UserOf(tileset));
         key.Source = &image;
         key.Width = image.Width;
         key.Height = image.Height;
@@ -244,7 +152,7 @@ int Importer::PictureOf(std::uint32_t gid, const Inherited& state, const TiledTi
     if (tileset->Image) {
         width = tileset->TileWidth, height = tileset->TileHeight;
     } else if (tile && tile->Image) {
-        const Pixels& image = Images.Get(*tile->Image, UserOf(*tileset));
+        const Pixels& image = Into.Images.Get(*tile->Image, UserOf(*tileset));
         width = image.Width, height = image.Height;
     } else {
         throw Beyond(id);
@@ -256,7 +164,7 @@ int Importer::PictureOf(std::uint32_t gid, const Inherited& state, const TiledTi
     const std::optional<PictureKey> key = KeyOf(*tileset, local, gid, state);
     if (!key)
         throw Beyond(id);
-    return AddPicture(*key).first;
+    return Into.AddPicture(*key).first;
 }
 
 int Importer::AnimatedPictureOf(const TiledTileset& tileset, const TiledTile& tile, std::uint32_t gid,
@@ -280,64 +188,31 @@ int Importer::AnimatedPictureOf(const TiledTileset& tileset, const TiledTile& ti
     for (const PictureKey& frame : frames)
         if (frame.DrawnWidth() != first.DrawnWidth() || frame.DrawnHeight() != first.DrawnHeight()) {
             Uneven.emplace(&tileset, tile.Id);
-            return AddPicture(first).first;
+            return Into.AddPicture(first).first;
         }
     PictureKey still = first;
-    still.Animation =
-        AnimatedTiles.emplace(std::make_pair(&tileset, tile.Id), static_cast<int>(AnimatedTiles.size())).first->second;
-    const auto [index, added] = AddPicture(still);
+    const auto [numbered, isNew] = AnimatedTiles.emplace(std::make_pair(&tileset, tile.Id), Into.AnimatedTiles);
+    if (isNew)
+        ++Into.AnimatedTiles;
+    still.Animation = numbered->second;
+    const auto [index, added] = Into.AddPicture(still);
     if (!added)
         return index;
-    AnimatedPicture animated{index, {}};
+    ImportCollection::AnimatedPicture animated{index, {}};
     for (std::size_t k = 0; k < frames.size(); ++k)
-        animated.Frames.emplace_back(AddPicture(frames[k]).first, tile.Animation[k].DurationMs);
-    Animated.push_back(std::move(animated));
+        animated.Frames.emplace_back(Into.AddPicture(frames[k]).first, tile.Animation[k].DurationMs);
+    Into.Animated.push_back(std::move(animated));
     return index;
-}
-
-std::int32_t IntProperty(const Properties* props, const char* name)
-{
-    const std::string* value = props ? FindProperty(*props, name) : nullptr;
-    return value ? static_cast<std::int32_t>(std::strtol(value->c_str(), nullptr, 10)) : 0;
-}
-
-float FloatProperty(const Properties* props, const char* name)
-{
-    const std::string* value = props ? FindProperty(*props, name) : nullptr;
-    return value ? std::strtof(value->c_str(), nullptr) : 0.0f;
-}
-
-std::int32_t Importer::LookOf(double scaleX, double scaleY, const Properties* props)
-{
-    const auto next = static_cast<std::int32_t>(Tiles.Looks.size());
-    if (!props) {
-        const auto [found, added] = PlainLooks.emplace(std::make_pair(scaleX, scaleY), next);
-        if (!added)
-            return found->second;
-    }
-    ImportedTiles::Look look;
-    look.ScaleX = scaleX;
-    look.ScaleY = scaleY;
-    look.PropA = IntProperty(props, "PropA");
-    look.PropB = IntProperty(props, "PropB");
-    look.PropC = IntProperty(props, "PropC");
-    look.PropD = IntProperty(props, "PropD");
-    look.PropE = IntProperty(props, "PropE");
-    look.PropF = IntProperty(props, "PropF");
-    look.PropG = FloatProperty(props, "PropG");
-    look.PropH = FloatProperty(props, "PropH");
-    Tiles.Looks.push_back(look);
-    return next;
 }
 
 void Importer::CheckDrawnSize(int picture, std::int32_t look) const
 {
-    const ImportedTiles::Look& scale = Tiles.Looks[look];
-    if (!(scale.ScaleX * Pictures[picture].DrawnWidth() <= static_cast<double>(kMaxPosition) &&
-          scale.ScaleY * Pictures[picture].DrawnHeight() <= static_cast<double>(kMaxPosition)))
+    const ImportedTiles::Look& scale = Into.Tiles.Looks[look];
+    if (!(scale.ScaleX * Into.Pictures[picture].DrawnWidth() <= static_cast<double>(kMaxPosition) &&
+          scale.ScaleY * Into.Pictures[picture].DrawnHeight() <= static_cast<double>(kMaxPosition)))
         throw TiledError(Map.File + ": a tile object of " +
-                         std::to_string(scale.ScaleX * Pictures[picture].DrawnWidth()) + " x " +
-                         std::to_string(scale.ScaleY * Pictures[picture].DrawnHeight()) +
+                         std::to_string(scale.ScaleX * Into.Pictures[picture].DrawnWidth()) + " x " +
+                         std::to_string(scale.ScaleY * Into.Pictures[picture].DrawnHeight()) +
                          " pixels is larger than a .kzm map reaches");
 }
 
@@ -354,10 +229,10 @@ void Importer::PlaceChecked(int picture, double x, double y, std::int32_t look, 
     if (!(std::abs(mapX) <= static_cast<double>(kMaxPosition) && std::abs(mapY) <= static_cast<double>(kMaxPosition)))
         throw TiledError(Map.File + ": a tile lies at (" + std::to_string(mapX) + ", " + std::to_string(mapY) +
                          "), further than a .kzm map reaches");
-    if (static_cast<std::int64_t>(Tiles.Pieces.size()) >= kMaxImportTiles)
-        throw TooManyTiles();
+    if (static_cast<std::int64_t>(Into.Tiles.Pieces.size()) >= kMaxImportTiles)
+        throw Into.TooManyTiles();
     // Half pixels round up, as Tiled's painter rounds them.
-    Tiles.Pieces.push_back({picture, static_cast<std::int32_t>(std::floor(mapX + 0.5)),
+    Into.Tiles.Pieces.push_back({picture, static_cast<std::int32_t>(std::floor(mapX + 0.5)),
                             static_cast<std::int32_t>(std::floor(mapY + 0.5)), layer, look});
 }
 
@@ -384,8 +259,8 @@ void Importer::AddTileLayer(const TiledLayer& layer, const Inherited& state, std
             Known entry;
             entry.Gid = gid;
             entry.Picture = PictureOf(gid, state, tileset, width, height);
-            const PictureKey& key = Pictures[entry.Picture];
-            entry.Look = LookOf(width / key.DrawnWidth(), height / key.DrawnHeight(), nullptr);
+            const PictureKey& key = Into.Pictures[entry.Picture];
+            entry.Look = Into.LookOf(width / key.DrawnWidth(), height / key.DrawnHeight(), nullptr);
             CheckDrawnSize(entry.Picture, entry.Look);
             // Standing on its cell, moved by the tileset's offset.
             entry.OffsetX = state.OffsetX + tileset->OffsetX;
@@ -417,23 +292,23 @@ void Importer::AddObjectLayer(const TiledLayer& layer, const Inherited& state, s
         case TiledObject::Kind::Tile:
             break;
         case TiledObject::Kind::Point:
-            ++Dropped.Points;
+            ++Into.Dropped.Points;
             continue;
         case TiledObject::Kind::Text:
-            ++Dropped.Texts;
+            ++Into.Dropped.Texts;
             continue;
         case TiledObject::Kind::Template:
-            ++Dropped.Templates;
-            MissingTemplates.insert(object->Template);
+            ++Into.Dropped.Templates;
+            Into.MissingTemplates.insert(object->Template);
             continue;
         default:
-            ++Dropped.Shapes;
+            ++Into.Dropped.Shapes;
             continue;
         }
         if (!object->Visible)
             continue;
         if (object->Rotation != 0) {
-            ++Dropped.Rotated;
+            ++Into.Dropped.Rotated;
             continue;
         }
         // A template's tile counts from the template's own tileset.
@@ -442,7 +317,7 @@ void Importer::AddObjectLayer(const TiledLayer& layer, const Inherited& state, s
                                           : nullptr;
         double width = 0, height = 0;
         const int picture = PictureOf(object->Gid, state, tileset, width, height);
-        const PictureKey& key = Pictures[picture];
+        const PictureKey& key = Into.Pictures[picture];
         if (object->Width > 0)
             width = object->Width;
         if (object->Height > 0)
@@ -451,7 +326,7 @@ void Importer::AddObjectLayer(const TiledLayer& layer, const Inherited& state, s
         const TiledProjection::Point corner =
             Projection.ObjectTopLeft(object->X, object->Y, width, height, tileset->ObjectAlignment);
         Place(picture, corner.X + state.OffsetX + tileset->OffsetX * scaleX,
-              corner.Y + state.OffsetY + tileset->OffsetY * scaleY, LookOf(scaleX, scaleY, &object->Props), number);
+              corner.Y + state.OffsetY + tileset->OffsetY * scaleY, Into.LookOf(scaleX, scaleY, &object->Props), number);
     }
 }
 
@@ -462,19 +337,19 @@ void Importer::AddImageLayer(const TiledLayer& layer, const Inherited& state, st
     // Tiled draws the map without it; a picture there but unreadable is
     // still an error.
     if (std::error_code error; !layer.Picture->Embedded && !std::filesystem::exists(layer.Picture->Path, error)) {
-        MissingPictures.push_back("image layer \"" + layer.Name + "\" left out: its picture " + layer.Picture->Path +
+        Into.Lines.push_back("image layer \"" + layer.Name + "\" left out: its picture " + layer.Picture->Path +
                                   " is missing");
         return;
     }
     if (layer.Repeat)
-        ++Dropped.Repeated;
+        ++Into.Dropped.Repeated;
     PictureKey key;
-    key.Source = &Images.Get(*layer.Picture, "image layer \"" + layer.Name + "\"");
+    key.Source = &Into.Images.Get(*layer.Picture, "image layer \"" + layer.Name + "\"");
     key.Width = key.Source->Width;
     key.Height = key.Source->Height;
     key.Tint = state.Tint;
     key.Opacity = static_cast<int>(std::lround(state.Opacity * 256));
-    Place(AddPicture(key).first, state.OffsetX, state.OffsetY, LookOf(1, 1, nullptr), number);
+    Place(Into.AddPicture(key).first, state.OffsetX, state.OffsetY, Into.LookOf(1, 1, nullptr), number);
 }
 
 void Importer::Walk(const std::vector<TiledLayer>& layers, const Inherited& above)
@@ -489,7 +364,7 @@ void Importer::Walk(const std::vector<TiledLayer>& layers, const Inherited& abov
         if (layer.Tint)
             state.Tint = MultiplyColours(state.Tint, *layer.Tint);
         if (layer.ParallaxX != 1 || layer.ParallaxY != 1)
-            ++Dropped.Parallax;
+            ++Into.Dropped.Parallax;
         if (layer.Type == TiledLayer::Kind::Group) {
             Walk(layer.Children, state);
             continue;
@@ -506,7 +381,7 @@ void Importer::Walk(const std::vector<TiledLayer>& layers, const Inherited& abov
         case TiledLayer::Kind::Tiles:
             AddTileLayer(layer, state, number);
             if (Options.Progress)
-                Options.Progress(static_cast<std::int64_t>(Tiles.Pieces.size()), Cells);
+                Options.Progress(static_cast<std::int64_t>(Into.Tiles.Pieces.size()), Cells);
             break;
         case TiledLayer::Kind::Objects:
             AddObjectLayer(layer, state, number);
@@ -522,164 +397,86 @@ void Importer::Walk(const std::vector<TiledLayer>& layers, const Inherited& abov
 
 void Importer::ReserveCells()
 {
-    // Room for every cell that may be drawn, made once: growing the list
+    // Room for every cell that may be drawn, made once for the map (and for
+    // a world's maps, twice what there was when it grows): growing the list
     // layer by layer would copy it each time.
     std::int64_t cells = 0;
     ForEachTileLayer(Map.Layers, [&cells](const TiledLayer& layer) {
         cells += std::count_if(layer.Gids.begin(), layer.Gids.end(),
                                [](std::uint32_t gid) { return (gid & kGidMask) != 0; });
     });
-    Tiles.Pieces.reserve(static_cast<std::size_t>(std::min(cells, kMaxImportTiles)));
+    std::vector<ImportedTiles::Piece>& pieces = Into.Tiles.Pieces;
+    const auto needed = std::min<std::int64_t>(static_cast<std::int64_t>(pieces.size()) + cells, kMaxImportTiles);
+    if (needed > static_cast<std::int64_t>(pieces.capacity()))
+        pieces.reserve(static_cast<std::size_t>(
+            std::min(std::max(needed, 2 * static_cast<std::int64_t>(pieces.capacity())), kMaxImportTiles)));
     Cells = cells;
 }
 
-void Importer::MakeAtlas(ImportResult& result)
+std::int32_t Importer::Run()
 {
-    std::vector<std::int64_t> uses(Pictures.size());
-    for (const ImportedTiles::Piece& piece : Tiles.Pieces)
-        ++uses[piece.Picture];
-    const FrameSize frame = ChooseFrameSize(Pictures, uses, {Map.TileWidth, Map.TileHeight});
-    Tiles.Count = PlanCuts(Pictures, uses, frame, kMaxImportTiles, Tiles.Cuts, TooManyTiles());
-    Tiles.FrameWidth = frame.Width;
-    Tiles.FrameHeight = frame.Height;
-    Atlas atlas(frame.Width, frame.Height);
-    CutIntoAtlas(Pictures, frame, Tiles.Cuts, atlas);
-    Atlas::Layout layout;
-    result.AtlasRgba = atlas.Build(layout);
-    result.AtlasWidth = static_cast<int>(layout.PixelWidth);
-    result.AtlasHeight = static_cast<int>(layout.PixelHeight);
-}
-
-Ref<TileAnimations> Importer::MakeAnimations() const
-{
-    // A still cut into several frames animates each of them: the frames'
-    // pictures, the still's size, are cut the same way.
-    auto animations = std::make_shared<TileAnimations>();
-    for (const AnimatedPicture& animated : Animated) {
-        const ImportedTiles::Cut& still = Tiles.Cuts[animated.Still];
-        for (std::size_t position = 0; position < still.Frames.size(); ++position) {
-            TileAnimation animation;
-            animation.TilesetId = 0;
-            animation.Frame = still.Frames[position];
-            for (const auto& [picture, duration] : animated.Frames)
-                animation.Frames.push_back({Tiles.Cuts[picture].Frames[position], duration});
-            animations->Add(std::move(animation));
-        }
-    }
-    if (static_cast<std::int64_t>(animations->All().size()) > kMaxAnimations ||
-        EncodedKzmAdditionsSize({animations}) > kMaxAdditionsBytes)
-        throw TiledError(Map.File + ": " + std::to_string(animations->All().size()) +
-                         " animations, more than a .kzm map carries (" + std::to_string(kMaxAnimations) +
-                         " animations, " + std::to_string(kMaxAdditionsBytes >> 20) + " MiB)");
-    return animations;
-}
-
-Ref<TRKLevel> Importer::MakeLevel() const
-{
-    auto level = std::make_shared<TRKLevel>();
-    TRKMapDimensions& dimensions = *level->GetDimensions();
-    const std::string* name = FindProperty(Map.Props, "Name");
-    dimensions.SetName(FromUtf8(name ? *name : std::filesystem::path(Map.File).stem().string()));
-    dimensions.SetColumns(Columns);
-    dimensions.SetRows(Rows);
-    dimensions.SetTileWidth(GridWidth);
-    dimensions.SetTileHeight(GridHeight);
+    ReserveCells();
+    Walk(Map.Layers, Inherited{});
+    Into.Dropped.Uneven += static_cast<std::int64_t>(Uneven.size());
+    Into.Dropped.Backgrounds += Map.HasBackground ? 1 : 0;
     std::int32_t layerCount = std::max(NextLayer, 1);
     if (const std::string* given = FindProperty(Map.Props, "LayerCount"))
         layerCount = std::max(layerCount, static_cast<std::int32_t>(std::strtol(given->c_str(), nullptr, 10)));
-    dimensions.SetLayerCount(layerCount);
-    auto tileset = std::make_shared<TRKTileset>();
-    tileset->Id = 0;
-    tileset->SetImagePath(FromUtf8(kAtlasFileName));
-    tileset->SetFrameWidth(Tiles.FrameWidth);
-    tileset->SetFrameHeight(Tiles.FrameHeight);
-    level->AddTileset(tileset);
-    return level;
-}
-
-std::vector<std::string> Importer::DroppedLines() const
-{
-    std::vector<std::string> lines;
-    const auto report = [&](std::int64_t count, const std::string& what) {
-        if (count > 0)
-            lines.push_back(std::to_string(count) + " " + what);
-    };
-    report(Dropped.Shapes, "shape objects left out: a .kzm map holds only tiles");
-    report(Dropped.Points, "point objects left out: a .kzm map holds only tiles");
-    report(Dropped.Texts, "text objects left out: a .kzm map holds only tiles");
-    std::string missing;
-    for (const std::string& file : MissingTemplates)
-        missing += (missing.empty() ? "" : ", ") + file;
-    report(Dropped.Templates, "template objects left out: their template is missing: " + missing);
-    report(Dropped.Rotated, "rotated tile objects left out: tiles cannot be rotated");
-    report(Dropped.Parallax, "layers imported without their parallax factors");
-    report(Dropped.Repeated, "repeated image layers imported once, not repeated");
-    report(static_cast<std::int64_t>(Uneven.size()),
-           "animated tiles imported as their first frame: their frames' pictures differ in size");
-    report(Map.HasBackground ? 1 : 0, "background colour left out: the test bed clears to black");
-    lines.insert(lines.end(), MissingPictures.begin(), MissingPictures.end());
-    return lines;
-}
-
-ImportResult Importer::Run()
-{
-    FindOrigin();
-    ReserveCells();
-    Walk(Map.Layers, Inherited{});
-    ImportResult result;
-    MakeAtlas(result);
-    result.Level = MakeLevel();
-    result.Animations = MakeAnimations();
-    result.Tiles = std::move(Tiles);
-    result.Dropped = DroppedLines();
-    return result;
+    return layerCount;
 }
 
 }  // namespace
 
-ImportResult ImportTiledMap(const TiledMap& map, const ImportOptions& options)
+MapBounds TiledMapBounds(const TiledMap& map)
 {
-    return Importer(map, options).Run();
+    const TiledProjection projection(map);
+    MapBounds bounds{0, 0, projection.PixelWidth(), projection.PixelHeight()};
+    if (map.Infinite) {
+        // The content in blocks of 16 cells, as Tiled keeps an infinite
+        // layer; a map without any is one tile.
+        bounds = {0, 0, map.TileWidth, map.TileHeight};
+        std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+        bool any = false;
+        ForEachTileLayer(map.Layers, [&](const TiledLayer& layer) {
+            for (int y = 0; y < layer.Rows; ++y)
+                for (int x = 0; x < layer.Columns; ++x) {
+                    if (layer.Gids[static_cast<std::size_t>(y) * layer.Columns + x] == 0)
+                        continue;
+                    const std::int64_t cx = layer.CellX + x, cy = layer.CellY + y;
+                    const std::int64_t bx = cx - (cx & 15), by = cy - (cy & 15);
+                    if (!any) {
+                        left = bx, top = by, right = bx + 16, bottom = by + 16, any = true;
+                    } else {
+                        left = std::min(left, bx), top = std::min(top, by);
+                        right = std::max(right, bx + 16), bottom = std::max(bottom, by + 16);
+                    }
+                }
+        });
+        if (any)
+            bounds = {left * map.TileWidth, top * map.TileHeight, (right - left) * map.TileWidth,
+                      (bottom - top) * map.TileHeight};
+    }
+    if (bounds.Width > kMaxPosition || bounds.Height > kMaxPosition)
+        throw TiledError(map.File + ": a picture of " + std::to_string(bounds.Width) + " x " +
+                         std::to_string(bounds.Height) + " pixels is larger than a .kzm map reaches");
+    return bounds;
 }
 
-void ImportedTiles::ForEach(const std::function<void(const TRKTile&)>& visit) const
+std::int32_t AddTiledMap(const TiledMap& map, ImportCollection& into, std::int64_t originX, std::int64_t originY)
 {
-    TRKTile tile;
-    tile.TilesetId = 0;
-    std::int32_t current = -1;  // the look whose values the tile holds: looks come in long runs
-    for (const Piece& piece : Pieces) {
-        const Cut& cut = Cuts[piece.Picture];
-        const Look& look = Looks[piece.Look];
-        if (piece.Look != current) {
-            current = piece.Look;
-            tile.Width = static_cast<std::int32_t>(std::ceil(FrameWidth * look.ScaleX));
-            tile.Height = static_cast<std::int32_t>(std::ceil(FrameHeight * look.ScaleY));
-            tile.ScaleX = static_cast<float>(look.ScaleX);
-            tile.ScaleY = static_cast<float>(look.ScaleY);
-            tile.PropA = look.PropA;
-            tile.PropB = look.PropB;
-            tile.PropC = look.PropC;
-            tile.PropD = look.PropD;
-            tile.PropE = look.PropE;
-            tile.PropF = look.PropF;
-            tile.PropG = look.PropG;
-            tile.PropH = look.PropH;
-        }
-        tile.Layer = piece.Layer;
-        for (int row = 0; row < cut.Rows; ++row)
-            for (int column = 0; column < cut.Columns; ++column) {
-                tile.Frame = cut.Frames[static_cast<std::size_t>(row) * cut.Columns + column];
-                // The first frame stands on the piece's corner: no rounding
-                // for the one frame most pieces have.
-                tile.X = piece.X;
-                tile.Y = piece.Y;
-                if (column > 0)
-                    tile.X += static_cast<std::int32_t>(std::llround(column * FrameWidth * look.ScaleX));
-                if (row > 0)
-                    tile.Y += static_cast<std::int32_t>(std::llround(row * FrameHeight * look.ScaleY));
-                visit(tile);
-            }
-    }
+    return Importer(map, into, originX, originY).Run();
+}
+
+ImportResult ImportTiledMap(const TiledMap& map, const ImportOptions& options)
+{
+    // The grid covers Tiled's picture of the map exactly.
+    const MapBounds bounds = TiledMapBounds(map);
+    ImportCollection collection(map.File, options);
+    collection.Fallback = {map.TileWidth, map.TileHeight};
+    const std::int32_t layers = AddTiledMap(map, collection, -bounds.Left, -bounds.Top);
+    const std::string* name = FindProperty(map.Props, "Name");
+    return collection.Finish(GridCovering(bounds.Width, bounds.Height, map.TileWidth, map.TileHeight),
+                             name ? *name : std::filesystem::path(map.File).stem().string(), layers);
 }
 
 }  // namespace kzm::interop

@@ -1,4 +1,5 @@
-// A Tiled map made into a level and one atlas picture.
+// A Tiled map, or a Tiled world of maps, made into a level and its atlas
+// pictures.
 //
 // Every tile picture the map draws goes into one atlas of equal frames
 // (tileset 0, "resource0.png"); each Tiled layer becomes its own Layer (a
@@ -8,6 +9,12 @@
 // picture goes into the atlas as the tile shows it (flipped, tinted, faded),
 // with Tiled's durations. What a .kzm map cannot hold is counted in Dropped,
 // one line each, and left out.
+//
+// A world's maps are each imported by the same rules at their place in the
+// world, into the one level and atlas. When one picture cannot hold the
+// atlas within the bounds of interop/Atlas.h, its frames go on up to
+// kMaxAtlases pictures, one tileset each (Id 0, 1... with "resource1.png"
+// and on): the test bed shows tileset 0, the tools attach them all.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "interop/Atlas.h"
 #include "interop/TiledMap.h"
+#include "interop/TiledWorld.h"
 #include "mapdata/TRKLevel.h"
 #include "mapdata/TileAnimations.h"
 #include "testbed/TestBedFiles.h"
@@ -24,8 +33,11 @@ namespace kzm::interop {
 
 struct ImportOptions {
     bool IgnoreVisibility = false;  // take hidden layers in too
-    // Told after each tile layer how many of the map's drawn cells are placed.
+    // Told after each tile layer how many of the map's drawn cells are
+    // placed; for a world, after each map how many of its maps are in.
     std::function<void(std::int64_t placed, std::int64_t cells)> Progress{};
+    // The bound on one atlas picture, in pixels; tests make it small.
+    std::int64_t AtlasPixels = kMaxAtlasPixels;
 };
 
 // The tiles of an import, made one at a time when they are written: a map
@@ -50,11 +62,16 @@ struct ImportedTiles {
         int Columns = 0, Rows = 0;
         std::vector<int> Frames;
     };
+    // Where the tiles showing an atlas frame find it: a tileset and its frame.
+    struct FrameHome {
+        std::int32_t Tileset = 0, Frame = 0;
+    };
 
     int FrameWidth = 0, FrameHeight = 0;
     std::vector<Piece> Pieces;  // in draw order
     std::vector<Look> Looks;
-    std::vector<Cut> Cuts;  // by picture
+    std::vector<Cut> Cuts;         // by picture
+    std::vector<FrameHome> Homes;  // by atlas frame
     std::int64_t Count = 0;
 
     // Hands every tile to visit in draw order, each in the same record
@@ -62,14 +79,20 @@ struct ImportedTiles {
     void ForEach(const std::function<void(const TRKTile&)>& visit) const;
 };
 
+// One atlas picture, RGBA: the picture of the tileset of its index.
+struct AtlasPicture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Rgba;
+};
+
 struct ImportResult {
-    Ref<TRKLevel> Level;  // the dimensions and the atlas's tileset; the tiles are in Tiles
+    Ref<TRKLevel> Level;  // the dimensions and the atlases' tilesets; the tiles are in Tiles
     ImportedTiles Tiles;
-    int AtlasWidth = 0;
-    int AtlasHeight = 0;
-    std::vector<std::uint8_t> AtlasRgba;
-    // The animations of the atlas's frames (tileset 0): each animated tile's
-    // still frames are its own, so nothing else animates with it.
+    std::vector<AtlasPicture> Atlases;  // by tileset Id, one at least
+    // The animations of the atlases' frames: each animated tile's still
+    // frames are its own, so nothing else animates with it, and its frames
+    // are on its still's tileset.
     Ref<TileAnimations> Animations;
     std::vector<std::string> Dropped;  // "3 shape objects: ...", one line each
 };
@@ -77,12 +100,18 @@ struct ImportResult {
 // Throws TiledError: an orientation Tiled does not draw (TiledProjection.h),
 // a gid beyond every tileset, a missing or undecodable picture that a drawn
 // tile needs (named with its format when that is one no decoder here reads),
-// an atlas larger than allowed. An image layer whose picture file is missing
+// atlases larger than allowed. An image layer whose picture file is missing
 // is left out and said in Dropped, as Tiled draws the map without it.
 ImportResult ImportTiledMap(const TiledMap& map, const ImportOptions& options = {});
 
-// The name of the atlas an import writes beside its map: the picture the
-// test bed attaches to its tileset.
-inline const char* const kAtlasFileName = kTestBedImageFile;
+// Each map read and imported in turn, its origin at its place in the world;
+// the grid covers the maps' pictures together (each as Tiled bounds a map
+// in a world: its cells, without its layers' offsets), from their top-left
+// corner. Maps are drawn in the world's order: a map whose tiles reach over
+// an earlier map's gets layers above that map's. A map that does not exist
+// is named in Dropped and left out, as are the patterns Tiled skips.
+// Throws TiledError as ImportTiledMap does for any map, past the world's
+// bounds (interop/TiledWorld.h), or when no map of the world exists.
+ImportResult ImportTiledWorld(const TiledWorld& world, const ImportOptions& options = {});
 
 }  // namespace kzm::interop

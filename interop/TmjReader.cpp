@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "interop/LayerData.h"
+#include "interop/TiledJson.h"
 #include "interop/TiledRead.h"
 #include "interop/TiledRules.h"
 
@@ -16,30 +17,6 @@ namespace kzm::interop {
 namespace {
 
 using Json = nlohmann::json;
-
-Json Parse(const std::string& path, const std::string& text)
-{
-    try {
-        Json json = Json::parse(text);
-        if (!json.is_object())
-            throw TiledError(path + ": not a Tiled JSON file (the top level is not an object)");
-        return json;
-    } catch (const Json::parse_error& error) {
-        // The byte is one past the offending character.
-        const std::size_t at = error.byte > 0 ? error.byte - 1 : 0;
-        std::string reason = error.what();
-        if (const auto colon = reason.rfind(": "); colon != std::string::npos)
-            reason = reason.substr(colon + 2);
-        throw TiledError(path + ": malformed JSON at " + LineColumn(text, at) + ": " + reason);
-    } catch (const Json::exception& error) {
-        // Well-formed text the parser still cannot hold, such as a number
-        // past a double's range: no position comes with it.
-        std::string reason = error.what();
-        if (const auto bracket = reason.find("] "); bracket != std::string::npos)
-            reason = reason.substr(bracket + 2);
-        throw TiledError(path + ": unreadable JSON: " + reason);
-    }
-}
 
 // What one JSON value holds, for the rules: a boolean counts as 1 or 0, as
 // Tiled reads it where it wants a number; null is no value at all.
@@ -294,13 +271,13 @@ void ReadLayers(const JsonFields& parent, std::vector<TiledLayer>& layers, const
 
 void ReadTsj(const std::string& path, const std::string& text, TiledTileset& tileset, ReadContext& context)
 {
-    const Json json = Parse(path, text);
+    const Json json = ParseTiledJson(path, text);
     ReadTilesetObject(JsonFields{path, json, path}, tileset, context);
 }
 
 TiledTemplate ReadTj(const std::string& path, const std::string& text, ReadContext& context)
 {
-    const Json json = Parse(path, text);
+    const Json json = ParseTiledJson(path, text);
     const JsonFields fields{path, json, path};
     if (const std::string type = Text(fields, "type", "template"); type != "template")
         throw TiledError(path + ": not a Tiled template (type \"" + type + "\")");
@@ -328,7 +305,7 @@ TiledTemplate ReadTj(const std::string& path, const std::string& text, ReadConte
 
 TiledMap ReadTmj(const std::string& path, const std::string& text, ReadContext& context)
 {
-    const Json json = Parse(path, text);
+    const Json json = ParseTiledJson(path, text);
     const JsonFields fields{path, json, path};
     if (const std::string type = Text(fields, "type", "map"); type != "map")
         throw TiledError(path + ": not a Tiled map (type \"" + type + "\")");

@@ -1,8 +1,10 @@
 // kzm import SOURCE -o DIR [--ignore-visibility]
 //
-// Makes a Tiled map (TMX, TMJ or JSON) into DIR/NewWorld.kzm and its atlas
-// DIR/resource0.png. What a .kzm map cannot hold is said on standard error,
-// one line with a count each, and the rest imported.
+// Makes a Tiled map (TMX, TMJ or JSON), or a Tiled world of maps (.world),
+// into DIR/NewWorld.kzm and its atlas DIR/resource0.png (and resource1.png
+// and on, when one picture cannot hold the atlas). What a .kzm map cannot
+// hold, and a world's missing maps, are said on standard error, one line
+// each, and the rest imported.
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -13,6 +15,7 @@
 #include "image/Image.h"
 #include "interop/TiledImport.h"
 #include "interop/TiledMap.h"
+#include "interop/TiledWorld.h"
 #include "mapdata/KzmWriter.h"
 #include "platform/System.h"
 #include "testbed/TestBedFiles.h"
@@ -34,17 +37,31 @@ struct ImportCommandOptions {
 // Tiles between two looks at the clock while writing.
 constexpr std::int64_t kTilesPerUpdate = 1 << 16;
 
+// The map or the world imported; TiledError when it cannot be.
+interop::ImportResult ImportSource(const ImportCommandOptions& options, Progress& progress)
+{
+    interop::ImportOptions import;
+    import.IgnoreVisibility = options.IgnoreVisibility;
+    import.Progress = [&progress](std::int64_t placed, std::int64_t total) {
+        progress.SetTotal(total);
+        progress.Update(placed);
+    };
+    if (interop::HasWorldExtension(options.Source)) {
+        const interop::TiledWorld world = interop::ReadTiledWorld(options.Source);
+        progress.Stage("importing maps", 0, 0.5, "maps");
+        return interop::ImportTiledWorld(world, import);
+    }
+    const interop::TiledMap map = interop::ReadTiledMap(options.Source);
+    progress.Stage("placing tiles", 0, 0.5);
+    return interop::ImportTiledMap(map, import);
+}
+
 int Import(const ImportCommandOptions& options)
 {
     interop::ImportResult result;
     Progress progress("kzm import", "tiles", options.Quiet);
     try {
-        const interop::TiledMap map = interop::ReadTiledMap(options.Source);
-        progress.Stage("placing tiles", 0, 0.5);
-        result = interop::ImportTiledMap(map, {options.IgnoreVisibility, [&](std::int64_t placed, std::int64_t cells) {
-                                                   progress.SetTotal(cells);
-                                                   progress.Update(placed);
-                                               }});
+        result = ImportSource(options, progress);
     } catch (const interop::TiledError& error) {
         std::cerr << "kzm import: " << error.what() << '\n';
         return 1;
@@ -63,13 +80,12 @@ int Import(const ImportCommandOptions& options)
         return 1;
     }
     const std::filesystem::path map = folder / kTestBedMapFile;
-    const std::filesystem::path atlas = folder / interop::kAtlasFileName;
     // A large map goes to disk as it is written, not all at once when its
     // file replaces the one an earlier import wrote.
     KzmFileWriter writer(map.string(), *result.Level, static_cast<std::int32_t>(result.Tiles.Count),
                          StartWritingToDisk);
     writer.Additions({result.Animations});
-    progress.Stage("writing", result.Tiles.Count);
+    progress.Stage("writing", result.Tiles.Count, 1.0, "tiles");
     std::int64_t written = 0;
     result.Tiles.ForEach([&](const TRKTile& tile) {
         writer.Tile(tile);
@@ -80,20 +96,25 @@ int Import(const ImportCommandOptions& options)
         std::cerr << "kzm import: cannot write " << map.string() << '\n';
         return 1;
     }
-    if (!SavePng(atlas, result.AtlasWidth, result.AtlasHeight, result.AtlasRgba, true)) {
-        std::cerr << "kzm import: cannot write " << atlas.string() << '\n';
-        return 1;
+    for (std::size_t id = 0; id < result.Atlases.size(); ++id) {
+        const interop::AtlasPicture& picture = result.Atlases[id];
+        const std::filesystem::path atlas = folder / TilesetImageFile(static_cast<std::int32_t>(id));
+        if (!SavePng(atlas, picture.Width, picture.Height, picture.Rgba, true)) {
+            std::cerr << "kzm import: cannot write " << atlas.string() << '\n';
+            return 1;
+        }
     }
     const TRKMapDimensions& dimensions = *result.Level->GetDimensions();
-    const auto tileset = As<TRKTileset>(result.Level->GetTilesets()->Entries().front());
     std::cout << map.string() << ": " << dimensions.Columns << " x " << dimensions.Rows << " cells of "
               << dimensions.TileWidth << " x " << dimensions.TileHeight << ", " << dimensions.LayerCount << " layers, "
               << result.Tiles.Count << " tiles";
     if (const std::size_t animations = result.Animations->All().size(); animations > 0)
         std::cout << ", " << animations << " animations";
-    std::cout << '\n'
-              << atlas.string() << ": " << result.AtlasWidth << " x " << result.AtlasHeight << ", frames of "
-              << tileset->FrameWidth << " x " << tileset->FrameHeight << '\n';
+    std::cout << '\n';
+    for (std::size_t id = 0; id < result.Atlases.size(); ++id)
+        std::cout << (folder / TilesetImageFile(static_cast<std::int32_t>(id))).string() << ": "
+                  << result.Atlases[id].Width << " x " << result.Atlases[id].Height << ", frames of "
+                  << result.Tiles.FrameWidth << " x " << result.Tiles.FrameHeight << '\n';
     return 0;
 }
 
@@ -102,9 +123,10 @@ int Import(const ImportCommandOptions& options)
 Subcommand AddImportCommand(CLI::App& app)
 {
     auto* command =
-        app.add_subcommand("import", "Make a Tiled map (.tmx, .tmj, .json) into NewWorld.kzm and resource0.png");
+        app.add_subcommand("import", "Make a Tiled map (.tmx, .tmj, .json) or world (.world) into NewWorld.kzm and "
+                                     "resource0.png");
     auto options = std::make_shared<ImportCommandOptions>();
-    command->add_option("SOURCE", options->Source, "the Tiled map")->required();
+    command->add_option("SOURCE", options->Source, "the Tiled map, or world of maps")->required();
     command->add_option("-o,--output", options->Out, "the folder to write NewWorld.kzm and resource0.png to")
         ->required()
         ->type_name("DIR");

@@ -48,8 +48,10 @@ Progress::~Progress()
     Erase();
 }
 
-void Progress::Stage(std::string name, std::int64_t total, double until)
+void Progress::Stage(std::string name, std::int64_t total, double until, std::string unit)
 {
+    if (!unit.empty())
+        Unit = std::move(unit);
     From = Staged ? Until : 0.0;
     Until = std::max(From, until);
     Staged = true;

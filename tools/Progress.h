@@ -23,8 +23,9 @@ public:
     Progress& operator=(const Progress&) = delete;
 
     // A new stage of the work ("writing"), counted from 0 to total of its
-    // units; its share of the whole runs from the share before to until.
-    void Stage(std::string name, std::int64_t total, double until = 1.0);
+    // units (unit, when given, from now on); its share of the whole runs
+    // from the share before to until.
+    void Stage(std::string name, std::int64_t total, double until = 1.0, std::string unit = {});
     // The current stage's total, once it is known.
     void SetTotal(std::int64_t total) { StageTotal = total; }
     // How much of the current stage is done.
