@@ -5,7 +5,9 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/Print.h"
 #include "core/Stream.h"
+#include "mapdata/KzmParser.h"
 
 namespace kzm {
 
@@ -158,6 +160,19 @@ std::optional<AdditionsRead> ReadKzmAdditions(const String& path, std::int64_t s
     bytes.resize(file->ReadBytes(bytes.data(), bytes.size()));
     CloseStreamHandle(*file);
     return DecodeKzmAdditions(bytes);
+}
+
+std::optional<AdditionsRead> ReadKzmAdditions(const String& path)
+{
+    KzmOutcome outcome;
+    {
+        const PrintLineCapture quiet(PrintLineCapture::Drop);
+        KzmLevelHeader header;
+        outcome = ParseKzm(path, header);
+    }
+    if (outcome.Errored)
+        return AdditionsRead{{}, "the map's additions cannot be read: " + ToUtf8(outcome.FailureText)};
+    return ReadKzmAdditions(path, outcome.SectionsEnd);
 }
 
 }  // namespace kzm
