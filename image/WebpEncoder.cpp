@@ -1,11 +1,19 @@
 // Animated WebP, lossless, through libwebp's animation encoder.
+//
+// A frame is encoded on a worker thread while the caller hands over the
+// next one's rows, into a second picture: drawing and encoding, which take
+// about as long as each other, overlap on two cores. One frame is encoded
+// at a time, in order, as the encoder needs.
+#include <array>
 #include <cstdio>
+#include <future>
 #include <stdexcept>
 #include <string>
 
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include "core/WorkerPool.h"
 #include "image/internal/AnimatedEncoders.h"
 
 namespace kzm {
@@ -22,7 +30,8 @@ class WebpAnimationEncoder final : public AnimatedEncoder {
 public:
     WebpAnimationEncoder(std::FILE* out, int width, int height) : Out(out)
     {
-        WebPPictureInit(&Frame);
+        for (WebPPicture& frame : Frames)
+            WebPPictureInit(&frame);
         WebPAnimEncoderOptions options;
         if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&Config) ||
             !WebPConfigLosslessPreset(&Config, kLosslessEffort)) {
@@ -40,16 +49,24 @@ public:
         // The colours under transparent pixels are kept, so a frame decodes
         // to exactly the pixels handed over.
         Config.exact = 1;
-        Frame.use_argb = 1;
-        Frame.width = width;
-        Frame.height = height;
         Encoder = WebPAnimEncoderNew(width, height, &options);
-        if (!Encoder || !WebPPictureAlloc(&Frame))
+        bool allocated = Encoder != nullptr;
+        for (WebPPicture& frame : Frames) {
+            frame.use_argb = 1;
+            frame.width = width;
+            frame.height = height;
+            allocated = allocated && WebPPictureAlloc(&frame);
+        }
+        if (!allocated)
             Error = "libwebp cannot hold a frame of " + std::to_string(width) + " x " + std::to_string(height);
     }
     ~WebpAnimationEncoder() override
     {
-        WebPPictureFree(&Frame);
+        // The frame being encoded still uses the encoder and its picture.
+        if (Encoding.valid())
+            Encoding.wait();
+        for (WebPPicture& frame : Frames)
+            WebPPictureFree(&frame);
         if (Encoder)
             WebPAnimEncoderDelete(Encoder);
     }
@@ -66,8 +83,9 @@ public:
 
     bool Row(int, int y, std::span<const std::uint8_t> rgba) override
     {
-        std::uint32_t* argb = Frame.argb + static_cast<std::ptrdiff_t>(y) * Frame.argb_stride;
-        for (int x = 0; x < Frame.width; ++x) {
+        WebPPicture& frame = Frames[Filling];
+        std::uint32_t* argb = frame.argb + static_cast<std::ptrdiff_t>(y) * frame.argb_stride;
+        for (int x = 0; x < frame.width; ++x) {
             const std::uint8_t* pixel = &rgba[static_cast<std::size_t>(x) * 4];
             argb[x] =
                 std::uint32_t{pixel[3]} << 24 | std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
@@ -77,8 +95,13 @@ public:
 
     bool EndFrame(int) override
     {
-        if (!WebPAnimEncoderAdd(Encoder, &Frame, Timestamp, &Config))
-            return Failed();
+        if (!EncodedBefore())
+            return false;
+        WebPPicture* frame = &Frames[Filling];
+        const int timestamp = Timestamp;
+        Encoding = Worker.Submit(
+            [this, frame, timestamp] { return WebPAnimEncoderAdd(Encoder, frame, timestamp, &Config) != 0; });
+        Filling = 1 - Filling;
         // The writer bounds the frames and their durations so that the sum
         // stays within the encoder's int.
         Timestamp += static_cast<int>(Duration);
@@ -87,6 +110,8 @@ public:
 
     bool Finish() override
     {
+        if (!EncodedBefore())
+            return false;
         WebPData data;
         WebPDataInit(&data);
         const bool assembled =
@@ -101,6 +126,15 @@ public:
     }
 
 private:
+    // Waits for the frame handed over before, if any; false when it failed.
+    bool EncodedBefore()
+    {
+        if (!Encoding.valid())
+            return true;
+        Worker.WaitHelping(Encoding);
+        return Encoding.get() || Failed();
+    }
+
     bool Failed()
     {
         const char* why = WebPAnimEncoderGetError(Encoder);
@@ -111,9 +145,15 @@ private:
     std::FILE* Out;
     WebPAnimEncoder* Encoder = nullptr;
     WebPConfig Config{};
-    WebPPicture Frame{};  // the frame being handed over, as the encoder takes it
+    // The frame being handed over, as the encoder takes it, and the one
+    // before it, being encoded.
+    std::array<WebPPicture, 2> Frames{};
+    int Filling = 0;
+    std::future<bool> Encoding;  // of the frame before; not valid when there is none
     std::int64_t Duration = 0;
     int Timestamp = 0;  // the start of the frame being handed over, in ms
+    // Declared last: its thread stops before the rest goes.
+    WorkerPool Worker{1};
 };
 
 }  // namespace
