@@ -4,8 +4,9 @@
 //
 // The two formats need their frames differently, and the writer says how:
 // the WebP encoder takes whole frames, so a frame's rows are gathered (4
-// bytes a pixel) and the encoder keeps a few whole canvases of its own, and
-// the encoded frames, until the file is assembled; a GIF's palette must be
+// bytes a pixel; a frame is encoded while the next one comes, so two are
+// gathered) and the encoder keeps a few whole canvases of its own, and the
+// encoded frames, until the file is assembled; a GIF's palette must be
 // known before its first frame is written, so it is fitted to every frame of
 // a first pass (Passes() is then 2) and the rows are mapped onto it and
 // written as they come in the second. Either way memory grows with one
@@ -30,8 +31,11 @@ enum class AnimatedFormat { WebP, Gif };
 
 // WebP's own limit of a side, which GIF is held to as well.
 constexpr int kMaxAnimatedSide = 16383;
-// Pixels of one frame (64 MiB as RGBA), and of every frame together.
-constexpr std::int64_t kMaxAnimatedPixels = std::int64_t{1} << 24;
+// Pixels of one frame (2048 x 2048, 16 MiB as RGBA), and of every frame
+// together. Encoding a frame, the WebP writer holds about 30 bytes a pixel
+// (its two pictures, the encoder's canvases and its working memory): some
+// 130 MiB at most.
+constexpr std::int64_t kMaxAnimatedPixels = std::int64_t{1} << 22;
 constexpr std::int64_t kMaxAnimatedTotalPixels = std::int64_t{1} << 28;
 constexpr int kMaxAnimatedFrames = 1000;
 // The longest a frame shows: GIF's longest delay, 65,535 hundredths of a

@@ -32,11 +32,11 @@ TEST(AnimatedPictureWriter, KnowsItsFormatsByNameAndHoldsItsBounds)
     EXPECT_EQ(PassesOf(AnimatedFormat::Gif), 2);
     EXPECT_EQ(PassesOf(AnimatedFormat::WebP), 1);
 
-    EXPECT_TRUE(AnimatedSizeAllowed(16383, 1024, 16));
-    EXPECT_TRUE(AnimatedSizeAllowed(4096, 4096, 16));
+    EXPECT_TRUE(AnimatedSizeAllowed(16383, 256, 16));
+    EXPECT_TRUE(AnimatedSizeAllowed(2048, 2048, 64));
     EXPECT_FALSE(AnimatedSizeAllowed(16384, 1, 1));
-    EXPECT_FALSE(AnimatedSizeAllowed(4097, 4096, 1));   // a frame's pixels
-    EXPECT_FALSE(AnimatedSizeAllowed(4096, 4096, 17));  // every frame's
+    EXPECT_FALSE(AnimatedSizeAllowed(2049, 2048, 1));   // a frame's pixels
+    EXPECT_FALSE(AnimatedSizeAllowed(2048, 2048, 65));  // every frame's
     EXPECT_FALSE(AnimatedSizeAllowed(1, 1, 0));
     EXPECT_FALSE(AnimatedSizeAllowed(1, 1, kMaxAnimatedFrames + 1));
     EXPECT_FALSE(AnimatedSizeAllowed(0, 1, 1));

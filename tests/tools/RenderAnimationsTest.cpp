@@ -252,8 +252,8 @@ TEST_F(KzmRenderAnimations, AnAnimatedPictureOverItsBoundsIsAUsageErrorNamingThe
         const char* Said;
     } over[] = {
         {"--whole", "16383 pixels a side"},
-        {"--whole --size 8192", "16777216 a frame"},              // 8,192 x 5,461
-        {"--whole --size 4096 --frames 24", "268435456 in all"},  // 4,096 x 2,731, 24 times
+        {"--whole --size 4096", "4194304 a frame"},               // 4,096 x 2,731
+        {"--whole --size 2048 --frames 97", "268435456 in all"},  // 2,048 x 1,365, 97 times
     };
     for (const auto& c : over) {
         const test::ToolRun run = Run(Dir.File("a.gif"), c.Options);
