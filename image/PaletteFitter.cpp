@@ -110,6 +110,7 @@ std::vector<PaletteColour> MedianCut(std::vector<Seen>& seen, int entries)
         cubes.push_back(upper);
     }
     std::vector<PaletteColour> colours;
+    colours.reserve(cubes.size());
     for (const Cube& cube : cubes)
         colours.push_back(MeanOf(seen, cube.Begin, cube.End));
     return colours;

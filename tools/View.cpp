@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <iomanip>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -300,8 +299,8 @@ std::string Title(const LoadedMap& map, const Viewer& viewer, const TMapEngine& 
     if (map.Animations && viewer.Paused)
         title << " | paused at " << engine.GetAnimationTime() << " ms";
     else if (map.Animations)
-        title << " | playing " << std::fixed << std::setprecision(1)
-              << static_cast<double>(engine.GetAnimationTime() / 100) / 10.0 << " s";
+        title << " | playing " << engine.GetAnimationTime() / 1000 << '.' << engine.GetAnimationTime() / 100 % 10
+              << " s";
     title << " | " << viewer.Fps << " fps";
     if (!viewer.ReloadError.empty())
         title << " | reload failed: " << viewer.ReloadError;
