@@ -1,7 +1,8 @@
 // kzm-bench: the Google Benchmark runner, and one more use of the same
-// program: `kzm-bench --write-map TILES PATH` writes the benchmark map, so
-// that scripts measuring the test bed read the very map the benchmarks do,
-// written by the one writer of the format.
+// program: `kzm-bench --write-map TILES PATH [--animated]` writes the
+// benchmark map, with its animations when asked, so that scripts measuring
+// the test bed and the tool read the very map the benchmarks do, written by
+// the one writer of the format.
 #include <charconv>
 #include <exception>
 #include <iostream>
@@ -17,14 +18,15 @@ namespace {
 int WriteMap(int argc, char** argv)
 {
     int tiles = 0;
-    const std::string_view count = argc == 4 ? argv[2] : "";
+    const bool animated = argc == 5 && std::string_view(argv[4]) == "--animated";
+    const std::string_view count = argc == 4 || animated ? argv[2] : "";
     const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), tiles);
-    if (argc != 4 || error != std::errc{} || end != count.data() + count.size() || tiles < 0) {
-        std::cerr << "usage: kzm-bench --write-map TILES PATH\n";
+    if (count.empty() || error != std::errc{} || end != count.data() + count.size() || tiles < 0) {
+        std::cerr << "usage: kzm-bench --write-map TILES PATH [--animated]\n";
         return 2;
     }
     try {
-        kzm::bench::WriteBigMap(argv[3], tiles);
+        kzm::bench::WriteBigMap(argv[3], tiles, animated);
     } catch (const std::exception& failure) {
         std::cerr << "kzm-bench: " << failure.what() << '\n';
         return 1;

@@ -122,9 +122,13 @@ struct PictureProblem {
         NoCellWidth,           // a tile size asked of cells TileWidth pixels wide (0 or less)
         ScaleOutOfRange,       // the picture's scale would be Scale
         TooLarge,              // a picture of Width x Height pixels, past kMaxPictureSide
-        NoDisplay,             // no offscreen display Width pixels wide could be made
-        RowRefused,            // the row sink refused a row
-        CannotWrite,           // the PNG file failed: FileError says why
+        // An animated picture of frames of Width x Height pixels, past the
+        // bounds of image/AnimatedPictureWriter.h (a side, a frame's pixels,
+        // every frame's together, the count of frames).
+        TooLargeToAnimate,
+        NoDisplay,    // no offscreen display Width pixels wide could be made
+        RowRefused,   // the row sink refused a row
+        CannotWrite,  // the PNG file failed: FileError says why
     };
     Kind What = Kind::None;
     std::int32_t Columns = 0, Rows = 0, TileWidth = 0, TileHeight = 0;
@@ -135,7 +139,10 @@ struct PictureProblem {
     explicit operator bool() const { return What != Kind::None; }
     // The options ask for what this map cannot give (a scale or size out of
     // range), rather than the map or the drawing failing.
-    bool OfTheOptions() const { return What == Kind::ScaleOutOfRange || What == Kind::TooLarge; }
+    bool OfTheOptions() const
+    {
+        return What == Kind::ScaleOutOfRange || What == Kind::TooLarge || What == Kind::TooLargeToAnimate;
+    }
 };
 
 class WholeMapPicture {
