@@ -398,7 +398,7 @@ void Importer::AddImageLayer(const TiledLayer& layer, const Inherited& state, st
                                   " is missing");
         return;
     }
-    if (layer.Repeat)
+    if (layer.RepeatX || layer.RepeatY)
         ++Dropped.Repeated;
     PictureKey key;
     key.Source = &Images.Get(*layer.Picture, "image layer \"" + layer.Name + "\"");
