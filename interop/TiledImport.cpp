@@ -11,6 +11,7 @@
 #include "image/Image.h"
 #include "interop/ImportAtlas.h"
 #include "interop/ImportPictures.h"
+#include "interop/TiledFrame.h"
 #include "interop/TiledProjection.h"
 #include "interop/TiledRead.h"
 
@@ -20,9 +21,6 @@ namespace {
 
 // The most tiles an import makes: a .kzm file of 512 MiB.
 constexpr std::int64_t kMaxImportTiles = std::int64_t{1} << 23;
-// Positions stay well inside 32 bits, so that the engine's sums of position,
-// size and scroll do not wrap.
-constexpr std::int64_t kMaxPosition = std::int64_t{1} << 30;
 
 // Every tile layer of the tree, groups' children included, hidden or not.
 template <class Visit>
@@ -71,6 +69,7 @@ private:
     std::int64_t Cells = 0;  // the drawn cells of every tile layer
     std::int32_t Columns = 0, Rows = 0;
     std::int32_t GridWidth = 0, GridHeight = 0;  // the .kzm's cell, in pixels
+    TiledProjection::Box Frame;                  // Tiled's picture, which the grid covers
 
     void FindOrigin();
     void ReserveCells();
@@ -107,47 +106,15 @@ private:
 
 void Importer::FindOrigin()
 {
-    GridWidth = Map.TileWidth;
-    GridHeight = Map.TileHeight;
-    if (!Map.Infinite) {
-        // The grid covers Tiled's picture exactly: its cell the largest that
-        // divides both the picture and the tile, the tile itself where it can.
-        const std::int64_t width = Projection.PixelWidth(), height = Projection.PixelHeight();
-        if (width > kMaxPosition || height > kMaxPosition)
-            throw TiledError(Map.File + ": a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                             " pixels is larger than a .kzm map reaches");
-        GridWidth = static_cast<std::int32_t>(std::gcd(width, std::int64_t{Map.TileWidth}));
-        GridHeight = static_cast<std::int32_t>(std::gcd(height, std::int64_t{Map.TileHeight}));
-        Columns = static_cast<std::int32_t>(width / GridWidth);
-        Rows = static_cast<std::int32_t>(height / GridHeight);
-        return;
-    }
-    // The content in blocks of 16 cells, as Tiled keeps an infinite layer.
-    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
-    bool any = false;
-    ForEachTileLayer(Map.Layers, [&](const TiledLayer& layer) {
-        for (int y = 0; y < layer.Rows; ++y)
-            for (int x = 0; x < layer.Columns; ++x) {
-                if (layer.Gids[static_cast<std::size_t>(y) * layer.Columns + x] == 0)
-                    continue;
-                const std::int64_t cx = layer.CellX + x, cy = layer.CellY + y;
-                const std::int64_t bx = cx - (cx & 15), by = cy - (cy & 15);
-                if (!any) {
-                    left = bx, top = by, right = bx + 16, bottom = by + 16, any = true;
-                } else {
-                    left = std::min(left, bx), top = std::min(top, by);
-                    right = std::max(right, bx + 16), bottom = std::max(bottom, by + 16);
-                }
-            }
-    });
-    if (!any) {
-        Columns = Rows = 1;
-        return;
-    }
-    Columns = static_cast<std::int32_t>(right - left);
-    Rows = static_cast<std::int32_t>(bottom - top);
-    OriginX = -left * Map.TileWidth;
-    OriginY = -top * Map.TileHeight;
+    // The grid covers Tiled's picture exactly: its cell the largest that
+    // divides both the picture and the tile, the tile itself where it can.
+    Frame = TiledPictureFrame(Map, Projection);
+    OriginX = -Frame.Left;
+    OriginY = -Frame.Top;
+    GridWidth = static_cast<std::int32_t>(std::gcd(Frame.Width, std::int64_t{Map.TileWidth}));
+    GridHeight = static_cast<std::int32_t>(std::gcd(Frame.Height, std::int64_t{Map.TileHeight}));
+    Columns = static_cast<std::int32_t>(Frame.Width / GridWidth);
+    Rows = static_cast<std::int32_t>(Frame.Height / GridHeight);
 }
 
 int Importer::AddPicture(const PictureKey& key)
@@ -326,7 +293,7 @@ void Importer::AddTileLayer(const TiledLayer& layer, const Inherited& state, std
         }
         return slot = found->second;
     };
-    Projection.ForEachCell(layer.Columns, layer.Rows, [&](int x, int y) {
+    Projection.ForEachCell(layer, [&](int x, int y) {
         const std::uint32_t gid = layer.Gids[static_cast<std::size_t>(y) * layer.Columns + x];
         if ((gid & kGidMask) == 0)
             return;

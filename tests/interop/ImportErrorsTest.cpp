@@ -168,9 +168,12 @@ std::vector<BadInput> Cases()
         {"UnknownOrientation", "m.tmx",
          R"(<map orientation="polar" width="2" height="2" tilewidth="16" tileheight="8"/>)",
          "m.tmx: orientation \"polar\" is none of orthogonal, isometric, staggered and hexagonal"},
-        {"InfiniteIsometric", "m.tmj",
-         R"({"type":"map","orientation":"isometric","infinite":true,"width":2,"height":2,"tilewidth":16,"tileheight":8})",
-         "m.tmj: infinite isometric maps cannot be imported"},
+        // Tiled widens its picture by every layer's offset, hidden or not.
+        {"LayerOffsetFarAway", "m.tmj",
+         R"({"type":"map","orientation":"isometric","width":2,"height":2,"tilewidth":16,"tileheight":8,
+ "layers":[{"type":"group","name":"g","offsetx":6e8,"layers":[
+   {"type":"objectgroup","name":"o","offsetx":6e8,"visible":false,"objects":[]}]}]})",
+         "m.tmj: a picture from (0, 0) to (1200000032, 16) is larger than a .kzm map reaches"},
         {"UnknownStaggerAxis", "m.tmx",
          R"(<map orientation="staggered" staggeraxis="z" width="2" height="2" tilewidth="16" tileheight="8"/>)",
          "stagger axis \"z\" is neither x nor y"},
