@@ -21,6 +21,11 @@ namespace {
 
 // The most tiles an import makes: a .kzm file of 512 MiB.
 constexpr std::int64_t kMaxImportTiles = std::int64_t{1} << 23;
+// A repeated image layer's copies go into blocks at least this many pixels a
+// side (fewer where the picture needs fewer), so that a small picture
+// repeated over a large map makes few tiles, too few to choose the atlas's
+// frame size.
+constexpr int kRepeatBlock = 256;
 
 // Every tile layer of the tree, groups' children included, hidden or not.
 template <class Visit>
@@ -42,7 +47,7 @@ struct Inherited {
 };
 
 struct Counts {
-    std::int64_t Shapes = 0, Points = 0, Texts = 0, Templates = 0, Rotated = 0, Parallax = 0, Repeated = 0;
+    std::int64_t Shapes = 0, Points = 0, Texts = 0, Templates = 0, Rotated = 0, Parallax = 0;
 };
 
 class Importer {
@@ -354,6 +359,32 @@ void Importer::AddObjectLayer(const TiledLayer& layer, const Inherited& state, s
     }
 }
 
+namespace {
+
+// Where a repeated image layer's copies go along one axis: Blocks blocks of
+// Copies copies side by side, the first block starting with the copy First
+// copies from the layer's offset.
+struct RepeatSpan {
+    std::int64_t First = 0, Blocks = 1;
+    int Copies = 1;
+};
+
+// The blocks covering from to from + length, for copies of side pixels whose
+// first is drawn at offset (rounded half up, as every position).
+RepeatSpan SpanOfRepeats(double offset, int side, std::int64_t from, std::int64_t length)
+{
+    const auto start = static_cast<std::int64_t>(std::floor(offset + 0.5));
+    const auto floorDiv = [](std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); };
+    const std::int64_t first = floorDiv(from - start, side), last = floorDiv(from + length - 1 - start, side);
+    RepeatSpan span;
+    span.First = first;
+    span.Copies = static_cast<int>(std::min<std::int64_t>(last - first + 1, (kRepeatBlock + side - 1) / side));
+    span.Blocks = (last - first) / span.Copies + 1;
+    return span;
+}
+
+}  // namespace
+
 void Importer::AddImageLayer(const TiledLayer& layer, const Inherited& state, std::int32_t number)
 {
     if (!layer.Picture)
@@ -365,15 +396,31 @@ void Importer::AddImageLayer(const TiledLayer& layer, const Inherited& state, st
                                   " is missing");
         return;
     }
-    if (layer.RepeatX || layer.RepeatY)
-        ++Dropped.Repeated;
+    const std::string user = "image layer \"" + layer.Name + "\"";
+    const Pixels& image = Images.Get(*layer.Picture, user);
+    // Drawn once at its offset, or copies side by side from there over the
+    // whole picture each way it repeats.
+    RepeatSpan across, down;
+    if (layer.RepeatX)
+        across = SpanOfRepeats(state.OffsetX, image.Width, Frame.Left, Frame.Width);
+    if (layer.RepeatY)
+        down = SpanOfRepeats(state.OffsetY, image.Height, Frame.Top, Frame.Height);
+    if (across.Blocks * down.Blocks > kMaxImportTiles - static_cast<std::int64_t>(Tiles.Pieces.size()))
+        throw TooManyTiles();
     PictureKey key;
-    key.Source = &Images.Get(*layer.Picture, "image layer \"" + layer.Name + "\"");
+    key.Source = &Images.Repeated(*layer.Picture, user, across.Copies, down.Copies);
     key.Width = key.Source->Width;
     key.Height = key.Source->Height;
     key.Tint = state.Tint;
     key.Opacity = static_cast<int>(std::lround(state.Opacity * 256));
-    Place(AddPicture(key), state.OffsetX, state.OffsetY, LookOf(1, 1, nullptr), number);
+    const int picture = AddPicture(key);
+    const std::int32_t look = LookOf(1, 1, nullptr);
+    const double left = state.OffsetX + static_cast<double>(across.First * image.Width);
+    const double top = state.OffsetY + static_cast<double>(down.First * image.Height);
+    for (std::int64_t row = 0; row < down.Blocks; ++row)
+        for (std::int64_t column = 0; column < across.Blocks; ++column)
+            Place(picture, left + static_cast<double>(column * key.Width), top + static_cast<double>(row * key.Height),
+                  look, number);
 }
 
 void Importer::Walk(const std::vector<TiledLayer>& layers, const Inherited& above)
@@ -488,7 +535,6 @@ std::vector<std::string> Importer::DroppedLines() const
     report(Dropped.Templates, "template objects left out: their template is missing: " + missing);
     report(Dropped.Rotated, "rotated tile objects left out: tiles cannot be rotated");
     report(Dropped.Parallax, "layers imported without their parallax factors");
-    report(Dropped.Repeated, "repeated image layers imported once, not repeated");
     report(static_cast<std::int64_t>(Animated.size()), "animated tiles imported as their first frame");
     report(Map.HasBackground ? 1 : 0, "background colour left out: the test bed clears to black");
     lines.insert(lines.end(), MissingPictures.begin(), MissingPictures.end());

@@ -86,6 +86,26 @@ std::vector<Case> Cases()
          Tmx(R"(renderorder="right-down" width="2" height="1" tilewidth="16" tileheight="16")",
              kTiles + Csv(R"(name="a" width="2" height="1")", "1,2") +
                  R"(<imagelayer name="back" offsetx="-3" offsety="-4"><image source="back.png"/></imagelayer>)")});
+    // Repeated image layers cover the whole picture each way they repeat,
+    // their copies counted from their offset; a small picture repeated
+    // over a wider map goes in blocks of copies.
+    cases.push_back(
+        {"RepeatedImageLayers",
+         "m.tmx",
+         Tmx(R"(renderorder="right-down" width="24" height="3" tilewidth="16" tileheight="16")",
+             kTiles +
+                 R"(<imagelayer name="across" repeatx="1" offsetx="-7" offsety="5"><image source="c2.png"/></imagelayer>
+ <imagelayer name="down" repeaty="1" offsetx="30.5" offsety="-4.5"><image source="c3.png"/></imagelayer>
+ <group name="g" offsetx="4" offsety="3" tintcolor="#ff80ff">
+  <imagelayer name="small, both ways" repeatx="1" repeaty="1" offsetx="2" offsety="1"><image source="dot.png"/></imagelayer>
+ </group>)" +
+                 Csv(R"(name="over them" width="24" height="3" offsetx="-2")",
+                     "0,1,0,2,0,3,0,4,0,5,0,6,0,7,0,8,0,1,0,2,0,3,0,4,"
+                     "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+                     "5,0,6,0,7,0,8,0,1,0,2,0,3,0,4,0,5,0,6,0,7,0,8,0")),
+         {},
+         3,
+         0});
     // Opacity and tint are baked into the atlas; the painter rounds them its
     // own way, so within a few levels.
     cases.push_back(
@@ -223,6 +243,7 @@ TEST_P(ImportMatchesTiled, WholeRenderOfTheImportEqualsTiledsPicture)
     dir.Write("c3.png", MarkedPng(8, 30, 3));
     dir.Write("c4.png", MarkedPng(8, 30, 4));
     dir.Write("back.png", MarkedPng(50, 30, 5));
+    dir.Write("dot.png", MarkedPng(5, 7, 6));
     for (const auto& [name, text] : c.OtherFiles)
         WriteText(dir, name, text);
     const std::string source = WriteText(dir, c.MapName, c.Map);

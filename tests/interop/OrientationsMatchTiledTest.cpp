@@ -138,6 +138,36 @@ std::vector<Case> Cases()
     // of some tiles where the import rounds: 14 pixels of 303,552 differ.
     cases.push_back({"InfiniteIsometric7x3OddTiles", isometric, 7, 3, 31, 17, 31, 17, {}, {}, true, {}, 14});
     cases.push_back({"InfiniteIsometricTileObjects", isometric, 6, 5, 64, 32, 64, 32, nearChunkIsometric, {}, true});
+    // Layer offsets widen the picture; a repeated image layer covers it all.
+    cases.push_back({"InfiniteIsometricOffsetsAndRepeats",
+                     isometric,
+                     6,
+                     5,
+                     64,
+                     32,
+                     64,
+                     32,
+                     {},
+                     {},
+                     true,
+                     R"(<layer name="moved" width="2" height="1" offsetx="-7" offsety="5"><data encoding="csv">
+  <chunk x="-18" y="12" width="2" height="1">3,4</chunk></data></layer>
+ <imagelayer name="sky" repeatx="1" repeaty="1" offsetx="3.5" offsety="-2"><image source="t.png"/></imagelayer>)"});
+    cases.push_back(
+        {"InfiniteStaggeredOffsetsAndRepeats",
+         R"(orientation="staggered" staggeraxis="x")",
+         6,
+         5,
+         32,
+         16,
+         32,
+         16,
+         {},
+         {},
+         true,
+         R"(<imagelayer name="band" repeatx="1" offsetx="-9" offsety="4"><image source="t.png"/></imagelayer>
+ <layer name="moved" width="2" height="1" offsetx="6" offsety="-3"><data encoding="csv">
+  <chunk x="40" y="-3" width="2" height="1">3,4</chunk></data></layer>)"});
     // A single cell, row and column: no stagger to add.
     cases.push_back({"Hexagonal1x1", Hexagonal("x", "odd", 8), 1, 1, 32, 32, 32, 32});
     cases.push_back({"Hexagonal1x3", Hexagonal("x", "even", 8), 1, 3, 32, 32, 32, 32});
