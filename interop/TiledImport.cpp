@@ -12,6 +12,7 @@
 #include "image/Image.h"
 #include "interop/ImportAtlas.h"
 #include "interop/ImportPictures.h"
+#include "interop/TiledFrame.h"
 #include "interop/TiledProjection.h"
 #include "interop/TiledRead.h"
 #include "mapdata/KzmAdditions.h"
@@ -22,9 +23,11 @@ namespace {
 
 // The most tiles an import makes: a .kzm file of 512 MiB.
 constexpr std::int64_t kMaxImportTiles = std::int64_t{1} << 23;
-// Positions stay well inside 32 bits, so that the engine's sums of position,
-// size and scroll do not wrap.
-constexpr std::int64_t kMaxPosition = std::int64_t{1} << 30;
+// A repeated image layer's copies go into blocks at least this many pixels a
+// side (fewer where the picture needs fewer), so that a small picture
+// repeated over a large map makes few tiles, too few to choose the atlas's
+// frame size.
+constexpr int kRepeatBlock = 256;
 
 // Every tile layer of the tree, groups' children included, hidden or not.
 template <class Visit>
@@ -46,7 +49,7 @@ struct Inherited {
 };
 
 struct Counts {
-    std::int64_t Shapes = 0, Points = 0, Texts = 0, Templates = 0, Rotated = 0, Parallax = 0, Repeated = 0;
+    std::int64_t Shapes = 0, Points = 0, Texts = 0, Templates = 0, Rotated = 0, Parallax = 0;
 };
 
 class Importer {
@@ -81,6 +84,7 @@ private:
     std::int64_t Cells = 0;  // the drawn cells of every tile layer
     std::int32_t Columns = 0, Rows = 0;
     std::int32_t GridWidth = 0, GridHeight = 0;  // the .kzm's cell, in pixels
+    TiledProjection::Box Frame;                  // Tiled's picture, which the grid covers
 
     void FindOrigin();
     void ReserveCells();
@@ -129,47 +133,15 @@ private:
 
 void Importer::FindOrigin()
 {
-    GridWidth = Map.TileWidth;
-    GridHeight = Map.TileHeight;
-    if (!Map.Infinite) {
-        // The grid covers Tiled's picture exactly: its cell the largest that
-        // divides both the picture and the tile, the tile itself where it can.
-        const std::int64_t width = Projection.PixelWidth(), height = Projection.PixelHeight();
-        if (width > kMaxPosition || height > kMaxPosition)
-            throw TiledError(Map.File + ": a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                             " pixels is larger than a .kzm map reaches");
-        GridWidth = static_cast<std::int32_t>(std::gcd(width, std::int64_t{Map.TileWidth}));
-        GridHeight = static_cast<std::int32_t>(std::gcd(height, std::int64_t{Map.TileHeight}));
-        Columns = static_cast<std::int32_t>(width / GridWidth);
-        Rows = static_cast<std::int32_t>(height / GridHeight);
-        return;
-    }
-    // The content in blocks of 16 cells, as Tiled keeps an infinite layer.
-    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
-    bool any = false;
-    ForEachTileLayer(Map.Layers, [&](const TiledLayer& layer) {
-        for (int y = 0; y < layer.Rows; ++y)
-            for (int x = 0; x < layer.Columns; ++x) {
-                if (layer.Gids[static_cast<std::size_t>(y) * layer.Columns + x] == 0)
-                    continue;
-                const std::int64_t cx = layer.CellX + x, cy = layer.CellY + y;
-                const std::int64_t bx = cx - (cx & 15), by = cy - (cy & 15);
-                if (!any) {
-                    left = bx, top = by, right = bx + 16, bottom = by + 16, any = true;
-                } else {
-                    left = std::min(left, bx), top = std::min(top, by);
-                    right = std::max(right, bx + 16), bottom = std::max(bottom, by + 16);
-                }
-            }
-    });
-    if (!any) {
-        Columns = Rows = 1;
-        return;
-    }
-    Columns = static_cast<std::int32_t>(right - left);
-    Rows = static_cast<std::int32_t>(bottom - top);
-    OriginX = -left * Map.TileWidth;
-    OriginY = -top * Map.TileHeight;
+    // The grid covers Tiled's picture exactly: its cell the largest that
+    // divides both the picture and the tile, the tile itself where it can.
+    Frame = TiledPictureFrame(Map, Projection);
+    OriginX = -Frame.Left;
+    OriginY = -Frame.Top;
+    GridWidth = static_cast<std::int32_t>(std::gcd(Frame.Width, std::int64_t{Map.TileWidth}));
+    GridHeight = static_cast<std::int32_t>(std::gcd(Frame.Height, std::int64_t{Map.TileHeight}));
+    Columns = static_cast<std::int32_t>(Frame.Width / GridWidth);
+    Rows = static_cast<std::int32_t>(Frame.Height / GridHeight);
 }
 
 std::pair<int, bool> Importer::AddPicture(const PictureKey& key)
@@ -394,7 +366,7 @@ void Importer::AddTileLayer(const TiledLayer& layer, const Inherited& state, std
         }
         return slot = found->second;
     };
-    Projection.ForEachCell(layer.Columns, layer.Rows, [&](int x, int y) {
+    Projection.ForEachCell(layer, [&](int x, int y) {
         const std::uint32_t gid = layer.Gids[static_cast<std::size_t>(y) * layer.Columns + x];
         if ((gid & kGidMask) == 0)
             return;
@@ -455,6 +427,32 @@ void Importer::AddObjectLayer(const TiledLayer& layer, const Inherited& state, s
     }
 }
 
+namespace {
+
+// Where a repeated image layer's copies go along one axis: Blocks blocks of
+// Copies copies side by side, the first block starting with the copy First
+// copies from the layer's offset.
+struct RepeatSpan {
+    std::int64_t First = 0, Blocks = 1;
+    int Copies = 1;
+};
+
+// The blocks covering from to from + length, for copies of side pixels whose
+// first is drawn at offset (rounded half up, as every position).
+RepeatSpan SpanOfRepeats(double offset, int side, std::int64_t from, std::int64_t length)
+{
+    const auto start = static_cast<std::int64_t>(std::floor(offset + 0.5));
+    const auto floorDiv = [](std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); };
+    const std::int64_t first = floorDiv(from - start, side), last = floorDiv(from + length - 1 - start, side);
+    RepeatSpan span;
+    span.First = first;
+    span.Copies = static_cast<int>(std::min<std::int64_t>(last - first + 1, (kRepeatBlock + side - 1) / side));
+    span.Blocks = (last - first) / span.Copies + 1;
+    return span;
+}
+
+}  // namespace
+
 void Importer::AddImageLayer(const TiledLayer& layer, const Inherited& state, std::int32_t number)
 {
     if (!layer.Picture)
@@ -466,15 +464,31 @@ void Importer::AddImageLayer(const TiledLayer& layer, const Inherited& state, st
                                   " is missing");
         return;
     }
-    if (layer.Repeat)
-        ++Dropped.Repeated;
+    const std::string user = "image layer \"" + layer.Name + "\"";
+    const Pixels& image = Images.Get(*layer.Picture, user);
+    // Drawn once at its offset, or copies side by side from there over the
+    // whole picture each way it repeats.
+    RepeatSpan across, down;
+    if (layer.RepeatX)
+        across = SpanOfRepeats(state.OffsetX, image.Width, Frame.Left, Frame.Width);
+    if (layer.RepeatY)
+        down = SpanOfRepeats(state.OffsetY, image.Height, Frame.Top, Frame.Height);
+    if (across.Blocks * down.Blocks > kMaxImportTiles - static_cast<std::int64_t>(Tiles.Pieces.size()))
+        throw TooManyTiles();
     PictureKey key;
-    key.Source = &Images.Get(*layer.Picture, "image layer \"" + layer.Name + "\"");
+    key.Source = &Images.Repeated(*layer.Picture, user, across.Copies, down.Copies);
     key.Width = key.Source->Width;
     key.Height = key.Source->Height;
     key.Tint = state.Tint;
     key.Opacity = static_cast<int>(std::lround(state.Opacity * 256));
-    Place(AddPicture(key).first, state.OffsetX, state.OffsetY, LookOf(1, 1, nullptr), number);
+    const int picture = AddPicture(key).first;
+    const std::int32_t look = LookOf(1, 1, nullptr);
+    const double left = state.OffsetX + static_cast<double>(across.First * image.Width);
+    const double top = state.OffsetY + static_cast<double>(down.First * image.Height);
+    for (std::int64_t row = 0; row < down.Blocks; ++row)
+        for (std::int64_t column = 0; column < across.Blocks; ++column)
+            Place(picture, left + static_cast<double>(column * key.Width), top + static_cast<double>(row * key.Height),
+                  look, number);
 }
 
 void Importer::Walk(const std::vector<TiledLayer>& layers, const Inherited& above)
@@ -613,7 +627,6 @@ std::vector<std::string> Importer::DroppedLines() const
     report(Dropped.Templates, "template objects left out: their template is missing: " + missing);
     report(Dropped.Rotated, "rotated tile objects left out: tiles cannot be rotated");
     report(Dropped.Parallax, "layers imported without their parallax factors");
-    report(Dropped.Repeated, "repeated image layers imported once, not repeated");
     report(static_cast<std::int64_t>(Uneven.size()),
            "animated tiles imported as their first frame: their frames' pictures differ in size");
     report(Map.HasBackground ? 1 : 0, "background colour left out: the test bed clears to black");
