@@ -14,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/PyramidReference.h"
+
 namespace kzm {
 namespace {
 
-using Pixel = std::array<std::uint8_t, 4>;
+using Pixel = test::PyramidPixel;
+using test::AverageOfFour;
 using Place = std::tuple<int, std::int64_t, std::int64_t>;  // zoom, x, y
 
 Pixel PixelOf(const std::vector<std::uint8_t>& rgba, int x, int y)
@@ -30,28 +33,6 @@ void SetPixel(std::vector<std::uint8_t>& rgba, int x, int y, const Pixel& pixel)
 {
     const std::size_t at = (static_cast<std::size_t>(y) * kPyramidTileSide + x) * 4;
     std::copy(pixel.begin(), pixel.end(), rgba.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-// The average as stated, in floating point: alpha the mean of the four,
-// colour the alpha-weighted mean, each rounded half up; nothing where the
-// alpha rounds to 0.
-Pixel Average(const Pixel& p0, const Pixel& p1, const Pixel& p2, const Pixel& p3)
-{
-    const Pixel* four[] = {&p0, &p1, &p2, &p3};
-    double alphaSum = 0;
-    for (const Pixel* p : four)
-        alphaSum += (*p)[3];
-    const double alpha = std::floor(alphaSum / 4 + 0.5);
-    if (alpha == 0)
-        return {0, 0, 0, 0};
-    Pixel out{0, 0, 0, static_cast<std::uint8_t>(alpha)};
-    for (int c = 0; c < 3; ++c) {
-        double weighted = 0;
-        for (const Pixel* p : four)
-            weighted += static_cast<double>((*p)[c]) * (*p)[3];
-        out[c] = static_cast<std::uint8_t>(std::floor(weighted / alphaSum + 0.5));
-    }
-    return out;
 }
 
 // Every tile the levels hand on, and in which order.
@@ -124,7 +105,7 @@ TEST(TilePyramidLevels, RoundsAsStated)
         for (int y = 0; y < kPyramidTileSide; ++y)
             for (int x = 0; x < kPyramidTileSide; ++x)
                 SetPixel(child, x, y, y % 2 == 0 ? (x % 2 == 0 ? c.P0 : c.P1) : (x % 2 == 0 ? c.P2 : c.P3));
-        EXPECT_EQ(Average(c.P0, c.P1, c.P2, c.P3), c.Expected) << c.Name << ": the reference";
+        EXPECT_EQ(AverageOfFour(c.P0, c.P1, c.P2, c.P3), c.Expected) << c.Name << ": the reference";
         Collected got;
         PyramidLevels levels(1, got.Sink());
         ASSERT_TRUE(levels.Add(0, 0, child));
@@ -212,23 +193,16 @@ TEST_F(RandomPyramid, EveryTileAboveIsTheAverageOfTheFourBelow)
                   std::count_if(Given.begin(), Given.end(), [](const auto& g) { return !IsTransparent(g.second); })));
 
     // Each zoom above, place by place, against the reference average.
-    const std::vector<std::uint8_t> missing(kPyramidTileBytes);
     for (int zoom = kDeepest - 1; zoom >= 0; --zoom)
         for (std::int64_t y = 0; y < (1 << zoom); ++y)
             for (std::int64_t x = 0; x < (1 << zoom); ++x) {
-                const auto child = [&](std::int64_t cx, std::int64_t cy) -> const std::vector<std::uint8_t>& {
+                const auto child = [&](std::int64_t cx, std::int64_t cy) -> const std::vector<std::uint8_t>* {
                     const auto found = got.Tiles.find({zoom + 1, cx, cy});
-                    return found == got.Tiles.end() ? missing : found->second;
+                    return found == got.Tiles.end() ? nullptr : &found->second;
                 };
-                std::vector<std::uint8_t> expected(kPyramidTileBytes);
-                for (int py = 0; py < kPyramidTileSide; ++py)
-                    for (int px = 0; px < kPyramidTileSide; ++px) {
-                        const auto& below = child(2 * x + px / 128, 2 * y + py / 128);
-                        const int bx = px % 128 * 2, by = py % 128 * 2;
-                        SetPixel(expected, px, py,
-                                 Average(PixelOf(below, bx, by), PixelOf(below, bx + 1, by), PixelOf(below, bx, by + 1),
-                                         PixelOf(below, bx + 1, by + 1)));
-                    }
+                const std::vector<std::uint8_t> expected =
+                    test::ParentOfFour({child(2 * x, 2 * y), child(2 * x + 1, 2 * y), child(2 * x, 2 * y + 1),
+                                        child(2 * x + 1, 2 * y + 1)});
                 const auto found = got.Tiles.find({zoom, x, y});
                 if (IsTransparent(expected)) {
                     EXPECT_EQ(found, got.Tiles.end()) << "zoom " << zoom << " (" << x << ", " << y << ")";
