@@ -249,6 +249,9 @@ std::optional<MapQuad> TilePyramid::Reach(const TRKTile& tile, const TilesetInde
 
 bool TilePyramid::FindDrawnBands()
 {
+    for (const Ref<Object>& entry : Level.Tilesets->Entries())
+        if (const TRKTileset* tileset = As<TRKTileset>(entry); tileset && tileset->Image)
+            TallestFrame = std::max(TallestFrame, static_cast<double>(tileset->Image->FrameHeight));
     DrawnBands.assign(static_cast<std::size_t>(Bands), Options.Background.has_value());
     const TilesetIndex tilesets(*Level.Tilesets);
     const auto bandSide = static_cast<double>(PieceRows * kSide);
@@ -272,6 +275,11 @@ TilePyramid::BandTiles TilePyramid::WalkBand(std::int64_t band) const
     const auto bandBottom = static_cast<double>((band + 1) * PieceRows * kSide);
     const auto pieceSide = static_cast<double>(PieceTiles * kSide);
     found.Complete = ForEachTile([&](const TRKTile& tile) {
+        // Most tiles lie far from the band: a bound from the tallest frame
+        // spares them the look-up of their tileset.
+        const double near = TallestFrame * std::fabs(static_cast<double>(tile.ScaleY)) + 2;
+        if (tile.Y + near < bandTop || tile.Y - near > bandBottom)
+            return;
         const std::optional<MapQuad> reach = Reach(tile, tilesets);
         if (!reach || reach->Bottom <= bandTop || reach->Top >= bandBottom)
             return;

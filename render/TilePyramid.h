@@ -93,6 +93,8 @@ private:
     std::int64_t Bands = 0;
     // Bands where a tile is drawn (all of them over a background).
     std::vector<bool> DrawnBands;
+    // The tallest frame of the tilesets' images, in pixels.
+    double TallestFrame = 0;
 };
 
 }  // namespace kzm
