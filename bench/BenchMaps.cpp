@@ -46,10 +46,11 @@ ScratchFolder& Scratch()
 
 // Section by section of the byte writer, a few thousand tiles at a time, so
 // that making the file leaves no large heap behind it.
-void WriteBigMap(const std::string& path, int tiles)
+void WriteBigMap(const std::string& path, int tiles, int columns)
 {
     const int cells = (tiles + kBigMapLayers - 1) / kBigMapLayers;
-    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells)))));
+    if (columns <= 0)
+        columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells)))));
 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     auto flush = [&out](KzmByteWriter& writer) {

@@ -20,10 +20,12 @@ namespace kzm::bench {
 constexpr int kBigMapLayers = 4;
 constexpr int kTileSize = 32;
 
-// Writes that map, of that many tiles, with the map writer. The first-frame
-// measurement (scripts/bench-first-frame) asks for it too, through
-// `kzm-bench --write-map TILES PATH`. Throws when the file cannot be written.
-void WriteBigMap(const std::string& path, int tiles);
+// Writes that map, of that many tiles, with the map writer: a grid of that
+// many columns (0: as square as the cells allow) and as many rows as its
+// cells fill. The scripts that time the tool ask for it too, through
+// `kzm-bench --write-map TILES PATH [COLUMNS]`. Throws when the file cannot
+// be written.
+void WriteBigMap(const std::string& path, int tiles, int columns = 0);
 // The path of such a file, written once per process into a temporary folder
 // removed at exit.
 const std::string& BigMapFile(int tiles);
