@@ -126,6 +126,34 @@ private:
     std::vector<std::thread> Workers;
 };
 
+// Places in a row (bands down the grid, pieces across a band), each side
+// pixels long, marked where a run of pixels meets them. A run costs the
+// same however many places it spans (its ends are counted, and summed once
+// all are in), so that a tile scaled over millions of them is no slower to
+// mark than one within a single place.
+class PlacesMet {
+public:
+    PlacesMet(std::int64_t places, double side) : Ends(static_cast<std::size_t>(places) + 1), Side(side) {}
+    // Pixels from to to, within the places.
+    void Mark(double from, double to)
+    {
+        ++Ends[static_cast<std::size_t>(from / Side)];
+        --Ends[static_cast<std::size_t>(std::ceil(to / Side))];
+    }
+    std::vector<bool> Met() const
+    {
+        std::vector<bool> met(Ends.size() - 1);
+        std::int64_t runs = 0;
+        for (std::size_t place = 0; place < met.size(); ++place)
+            met[place] = (runs += Ends[place]) > 0;
+        return met;
+    }
+
+private:
+    std::vector<std::int32_t> Ends;  // runs starting at each place, less those ending before it
+    double Side;
+};
+
 // Cuts a piece's rows into the deepest zoom's tiles and adds them to the
 // levels a row of tiles at a time: across tiles from (firstX, firstY), all
 // within the grid's columns. Pixels past the grid stay transparent.
@@ -252,28 +280,24 @@ bool TilePyramid::FindDrawnBands()
     for (const Ref<Object>& entry : Level.Tilesets->Entries())
         if (const TRKTileset* tileset = As<TRKTileset>(entry); tileset && tileset->Image)
             TallestFrame = std::max(TallestFrame, static_cast<double>(tileset->Image->FrameHeight));
-    DrawnBands.assign(static_cast<std::size_t>(Bands), Options.Background.has_value());
     const TilesetIndex tilesets(*Level.Tilesets);
-    const auto bandSide = static_cast<double>(PieceRows * kSide);
-    return ForEachTile([&](const TRKTile& tile) {
+    PlacesMet bands(Bands, static_cast<double>(PieceRows * kSide));
+    const bool walked = ForEachTile([&](const TRKTile& tile) {
         Survey.Add(tile);
-        if (Options.Background)
-            return;
         if (const std::optional<MapQuad> reach = Reach(tile, tilesets))
-            for (auto band = static_cast<std::size_t>(reach->Top / bandSide);
-                 static_cast<double>(band) * bandSide < reach->Bottom; ++band)
-                DrawnBands[band] = true;
+            bands.Mark(reach->Top, reach->Bottom);
     });
+    DrawnBands = Options.Background ? std::vector<bool>(static_cast<std::size_t>(Bands), true) : bands.Met();
+    return walked;
 }
 
 TilePyramid::BandTiles TilePyramid::WalkBand(std::int64_t band) const
 {
     BandTiles found;
-    found.DrawnColumns.assign(static_cast<std::size_t>(PieceColumns), Options.Background.has_value());
     const TilesetIndex tilesets(*Level.Tilesets);
     const auto bandTop = static_cast<double>(band * PieceRows * kSide);
     const auto bandBottom = static_cast<double>((band + 1) * PieceRows * kSide);
-    const auto pieceSide = static_cast<double>(PieceTiles * kSide);
+    PlacesMet columns(PieceColumns, static_cast<double>(PieceTiles * kSide));
     found.Complete = ForEachTile([&](const TRKTile& tile) {
         // Most tiles lie far from the band: a bound from the tallest frame
         // spares them the look-up of their tileset.
@@ -290,10 +314,10 @@ TilePyramid::BandTiles TilePyramid::WalkBand(std::int64_t band) const
             else
                 found.Kept.push_back(tile);
         }
-        for (auto column = static_cast<std::size_t>(reach->Left / pieceSide);
-             static_cast<double>(column) * pieceSide < reach->Right; ++column)
-            found.DrawnColumns[column] = true;
+        columns.Mark(reach->Left, reach->Right);
     });
+    found.DrawnColumns =
+        Options.Background ? std::vector<bool>(static_cast<std::size_t>(PieceColumns), true) : columns.Met();
     return found;
 }
 
