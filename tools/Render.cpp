@@ -120,11 +120,10 @@ bool ReportImages(const std::vector<ImageOption>& failed)
     return !failed.empty();
 }
 
-// Reads the map from its file, keeping its dimensions and tilesets, and
-// attaches the pictures: the --image options, and resource0.png beside the
-// map for tileset 0 as the test bed's world map attaches it. Each tile read
-// goes to visit. False, said on standard error, when the map or a picture
-// fails.
+// After the map's read from its file, attaches the pictures to its
+// tilesets: the --image options, and resource0.png beside the map for
+// tileset 0 as the test bed's world map attaches it. False, said on
+// standard error, when the map or a picture failed.
 bool OpenStreamed(const RenderOptions& options, const StreamedMap& map)
 {
     if (map.Errored()) {
@@ -270,11 +269,11 @@ int Render(const RenderOptions& options)
 
 Subcommand AddRenderCommand(CLI::App& app)
 {
-    auto* command = app.add_subcommand(
-        "render", "Draw a map's first frame as the test bed shows it, or with --whole the whole map, into a PNG");
+    auto* command = app.add_subcommand("render", "Draw a map's first frame as the test bed shows it, or with --whole "
+                                                 "the whole map, into a PNG or a tile pyramid");
     auto options = std::make_shared<RenderOptions>();
     command->add_option("MAP", options->Map, "the .kzm file")->required();
-    command->add_option("-o,--output", options->Out, "the PNG to write (required but with --tiles)")
+    command->add_option("-o,--output", options->Out, "the PNG to write (required, except with --tiles)")
         ->type_name("OUT.png");
     AddImageOption(*command, options->Images);
     AddIntegersOption(*command, "--scroll", options->Scroll, "X,Y",
