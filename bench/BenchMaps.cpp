@@ -59,10 +59,11 @@ Ref<TileAnimations> BigMapAnimations()
     return animations;
 }
 
-void WriteBigMap(const std::string& path, int tiles, bool animated)
+void WriteBigMap(const std::string& path, int tiles, int columns, bool animated)
 {
     const int cells = (tiles + kBigMapLayers - 1) / kBigMapLayers;
-    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells)))));
+    if (columns <= 0)
+        columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells)))));
 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     auto flush = [&out](KzmByteWriter& writer) {

@@ -25,12 +25,13 @@ constexpr int kTileSize = 32;
 // map animates and each changes frame at 100, 250 and 450 ms in a loop.
 Ref<TileAnimations> BigMapAnimations();
 
-// Writes that map, of that many tiles, with the map writer, and with
-// animated, BigMapAnimations in its additions. The first-frame measurement
-// (scripts/bench-first-frame) and the runs beside Tiled's programs
-// (scripts/bench-tiled) ask for it too, through `kzm-bench --write-map TILES
-// PATH [--animated]`. Throws when the file cannot be written.
-void WriteBigMap(const std::string& path, int tiles, bool animated = false);
+// Writes that map, of that many tiles, with the map writer: a grid of that
+// many columns (0: as square as the cells allow) and as many rows as its
+// cells fill, and with animated, BigMapAnimations in its additions. The
+// scripts that time the test bed and the tool ask for it too, through
+// `kzm-bench --write-map TILES PATH [COLUMNS] [--animated]`. Throws when the
+// file cannot be written.
+void WriteBigMap(const std::string& path, int tiles, int columns = 0, bool animated = false);
 // The path of such a file, written once per process into a temporary folder
 // removed at exit.
 const std::string& BigMapFile(int tiles);

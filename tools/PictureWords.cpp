@@ -59,6 +59,8 @@ std::string Describe(const PictureProblem& problem)
         return "cannot make an offscreen display " + Number(problem.Width) + " pixels wide";
     case Kind::RowRefused:
         return "the picture's rows were refused";
+    case Kind::TileRefused:
+        return "a tile of the pyramid was refused";
     case Kind::CannotWrite:
         return problem.FileError;
     }
