@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/Print.h"
+#include "mapdata/KzmAdditions.h"
 #include "mapdata/KzmWriter.h"
 #include "mapdata/TKZMReader.h"
 #include "render/EngineSetUp.h"
@@ -50,10 +51,19 @@ ScratchFolder& Scratch()
 
 // Section by section of the byte writer, a few thousand tiles at a time, so
 // that making the file leaves no large heap behind it.
-void WriteBigMap(const std::string& path, int tiles)
+Ref<TileAnimations> BigMapAnimations()
+{
+    auto animations = std::make_shared<TileAnimations>();
+    for (std::int32_t frame = 0; frame < 64; ++frame)
+        animations->Add({0, frame, {{frame, 100}, {(frame + 1) % 64, 150}, {(frame + 7) % 64, 200}}});
+    return animations;
+}
+
+void WriteBigMap(const std::string& path, int tiles, int columns, bool animated)
 {
     const int cells = (tiles + kBigMapLayers - 1) / kBigMapLayers;
-    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells)))));
+    if (columns <= 0)
+        columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells)))));
 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     auto flush = [&out](KzmByteWriter& writer) {
@@ -91,6 +101,12 @@ void WriteBigMap(const std::string& path, int tiles)
             flush(writer);
     }
     flush(writer);
+    if (animated) {
+        KzmAdditions additions;
+        additions.Animations = BigMapAnimations();
+        const std::vector<std::uint8_t> bytes = EncodeKzmAdditions(additions);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
     if (!out.flush())
         throw std::runtime_error("cannot write the benchmark map " + path);
 }

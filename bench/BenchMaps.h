@@ -8,6 +8,7 @@
 
 #include "core/Print.h"
 #include "image/Image.h"
+#include "mapdata/TileAnimations.h"
 #include "platform/Display.h"
 #include "render/TMapEngine.h"
 
@@ -19,10 +20,18 @@ namespace kzm::bench {
 constexpr int kBigMapLayers = 4;
 constexpr int kTileSize = 32;
 
-// Writes that map, of that many tiles, with the map writer. The first-frame
-// measurement (scripts/bench-first-frame) asks for it too, through
-// `kzm-bench --write-map TILES PATH`. Throws when the file cannot be written.
-void WriteBigMap(const std::string& path, int tiles);
+// Every frame of the map's tileset animated: frame f shows f for 100 ms,
+// f + 1 for 150 and f + 7 for 200 (each modulo 64), so every tile of the
+// map animates and each changes frame at 100, 250 and 450 ms in a loop.
+Ref<TileAnimations> BigMapAnimations();
+
+// Writes that map, of that many tiles, with the map writer: a grid of that
+// many columns (0: as square as the cells allow) and as many rows as its
+// cells fill, and with animated, BigMapAnimations in its additions. The
+// scripts that time the test bed and the tool ask for it too, through
+// `kzm-bench --write-map TILES PATH [COLUMNS] [--animated]`. Throws when the
+// file cannot be written.
+void WriteBigMap(const std::string& path, int tiles, int columns = 0, bool animated = false);
 // The path of such a file, written once per process into a temporary folder
 // removed at exit.
 const std::string& BigMapFile(int tiles);

@@ -21,6 +21,21 @@ void BM_EngineDraw(benchmark::State& state)
 }
 BENCHMARK(BM_EngineDraw)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The same Draw with an animation table attached in which every tile's
+// frame animates: each drawn tile looks its frame up at the moment.
+void BM_EngineDrawAnimated(benchmark::State& state)
+{
+    const Ref<TMapEngine> engine = EngineOnBigMap(static_cast<int>(state.range(0)));
+    engine->SetAnimations(BigMapAnimations());
+    engine->SetAnimationTime(170);
+    NullSink sink;
+    for (auto _ : state)
+        engine->Draw();
+    state.counters["Drawn"] = static_cast<double>(sink.Frames) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_EngineDrawAnimated)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // The floor: one tight pass over the same tile objects, in list order,
 // reading X, Y, Width, Height and Layer and applying the engine's cull test
 // (with its 32-bit wrapping sums) and layer range; it only counts survivors.

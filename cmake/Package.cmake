@@ -17,6 +17,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# kzm render --tiles copies Leaflet from Debian's package beside its page.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libjs-leaflet)
 # dpkg-shlibdeps must find the package's own libraries, which are not
 # installed on the building machine.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/_CPack_Packages/Linux/DEB/kzm-${PROJECT_VERSION}-Linux/${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})

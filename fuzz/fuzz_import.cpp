@@ -35,20 +35,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const kzm::interop::TiledMap map = kzm::interop::ReadTiledMap(path);
         const kzm::interop::ImportResult result = kzm::interop::ImportTiledMap(map);
-        if (!result.Level || result.AtlasRgba.size() != static_cast<std::size_t>(result.AtlasWidth) *
-                                                            static_cast<std::size_t>(result.AtlasHeight) * 4)
-            __builtin_trap();  // an import either fails or gives a level and its whole atlas
+        if (!result.Level || result.Atlases.empty())
+            __builtin_trap();  // an import either fails or gives a level and its atlases
+        for (const kzm::interop::AtlasPicture& atlas : result.Atlases)
+            if (atlas.Rgba.size() != static_cast<std::size_t>(atlas.Width) * static_cast<std::size_t>(atlas.Height) * 4)
+                __builtin_trap();  // each atlas whole
         std::int64_t tiles = 0;
         result.Tiles.ForEach([&tiles](const kzm::TRKTile&) { ++tiles; });
         if (tiles != result.Tiles.Count)
             __builtin_trap();  // the tiles made are the tiles counted
         // The animations stay within the atlas and within what the map's
         // additions carry: the reader takes back every one.
-        const std::int64_t frames =
-            std::int64_t{result.AtlasWidth / result.Tiles.FrameWidth} * (result.AtlasHeight / result.Tiles.FrameHeight);
-        const auto inside = [frames](std::int32_t frame) { return frame >= 0 && frame < frames; };
         for (const kzm::TileAnimation& animation : result.Animations->All()) {
-            if (animation.TilesetId != 0 || !inside(animation.Frame) || animation.Frames.empty())
+            if (animation.TilesetId < 0 || static_cast<std::size_t>(animation.TilesetId) >= result.Atlases.size())
+                __builtin_trap();
+            const kzm::interop::AtlasPicture& atlas = result.Atlases[static_cast<std::size_t>(animation.TilesetId)];
+            const std::int64_t frames =
+                std::int64_t{atlas.Width / result.Tiles.FrameWidth} * (atlas.Height / result.Tiles.FrameHeight);
+            const auto inside = [frames](std::int32_t frame) { return frame >= 0 && frame < frames; };
+            if (!inside(animation.Frame) || animation.Frames.empty())
                 __builtin_trap();
             for (const kzm::AnimationFrame& frame : animation.Frames)
                 if (!inside(frame.Frame) || frame.DurationMs < 0)

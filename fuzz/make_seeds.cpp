@@ -237,8 +237,8 @@ std::vector<std::pair<std::string, Bytes>> AdditionsSeeds()
             {"unknown-chunk", unknown}};
 }
 
-// Small Tiled maps for the importer: each encoding, groups, objects, an
-// infinite map, a picture in each format. They name "tiles.png", which the
+// Small Tiled maps for the importer: each encoding, groups, objects,
+// infinite maps, a picture in each format. They name "tiles.png", which the
 // target writes beside them.
 std::vector<std::pair<std::string, Bytes>> ImportSeeds()
 {
@@ -274,6 +274,16 @@ std::vector<std::pair<std::string, Bytes>> ImportSeeds()
         {"infinite.tmx",
          tmx(R"(infinite="1")",
              R"(<layer name="a" width="2" height="2"><data encoding="csv"><chunk x="-16" y="0" width="2" height="1">1,2</chunk><chunk x="16" y="16" width="1" height="1">3</chunk></data></layer>)")},
+        // Infinite maps of the other orientations, framed by layer offsets,
+        // under image layers repeated across the picture.
+        {"infinite-staggered.tmx",
+         text(
+             R"(<?xml version="1.0"?><map orientation="staggered" staggeraxis="x" staggerindex="even" infinite="1" width="2" height="2" tilewidth="16" tileheight="8">)" +
+             tileset +
+             R"(<imagelayer offsetx="-3.5" repeatx="1" repeaty="1"><image source="tiles.png"/></imagelayer><layer name="a" width="2" height="2" offsety="-7"><data encoding="csv"><chunk x="-3" y="5" width="2" height="2">1,0,2,3</chunk></data></layer></map>)")},
+        {"infinite-isometric.tmj",
+         text(
+             R"({"type":"map","orientation":"isometric","infinite":true,"width":2,"height":5,"tilewidth":32,"tileheight":16,"tilesets":[{"firstgid":1,"name":"t","tilewidth":16,"tileheight":16,"image":"tiles.png"}],"layers":[{"type":"imagelayer","image":"tiles.png","repeaty":true,"offsetx":4},{"type":"tilelayer","chunks":[{"x":-20,"y":3,"width":2,"height":1,"data":[1,2]}]}]})")},
         {"map.tmj",
          text(
              R"({"type":"map","orientation":"orthogonal","width":2,"height":2,"tilewidth":16,"tileheight":16,"tilesets":[{"firstgid":1,"name":"t","tilewidth":16,"tileheight":16,"image":"tiles.png","tiles":[{"id":0,"animation":[{"tileid":1,"duration":10}]}]}],"layers":[{"type":"tilelayer","name":"a","width":2,"height":2,"data":[1,2,3,4]},{"type":"group","layers":[{"type":"objectgroup","objects":[{"gid":2,"x":3,"y":30,"width":16,"height":16}]}]}]})")},
@@ -283,9 +293,8 @@ std::vector<std::pair<std::string, Bytes>> ImportSeeds()
         {"embedded-gif.tmx", tmx("", Embedded("gif", kzm::test::WriteGif(16, 16, Pixels(16, 16, 3))))},
         {"embedded-webp.tmx", tmx("", Embedded("webp", kzm::test::WriteWebp(16, 16, Pixels(16, 16, 255), true)))},
         {"embedded-bmp.tmx", tmx("", Embedded("bmp", kzm::test::WriteBmp(16, 16, Pixels(16, 16, 255))))},
-        {"infinite.tmj",
-         text(
-             R"({"type":"map","orientation":"orthogonal","infinite":true,"width":2,"height":2,"tilewidth":16,"tileheight":16,"tilesets":[{"firstgid":1,"name":"t","tilewidth":16,"tileheight":16,"image":"tiles.png"}],"layers":[{"type":"tilelayer","encoding":"base64","compression":"zstd","chunks":[{"x":0,"y":0,"width":1,"height":1,"data":"KLUv/QRYIQAAAQAAAFFTyx8="}]}]})")},
+        {"infinite.tmj", text(
+                             R"({"type":"map","orientation":"orthogonal","infinite":true,"width":2,"height":2,"tilewidth":16,"tileheight":16,"tilesets":[{"firstgid":1,"name":"t","tilewidth":16,"tileheight":16,"image":"tiles.png"}],"layers":[{"type":"tilelayer","encoding":"base64","compression":"zstd","chunks":[{"x":0,"y":0,"width":1,"height":1,"data":"KLUv/QRYIQAAAQAAAFFTyx8="}]}]})")},
         {"isometric.tmx",
          text(
              R"(<?xml version="1.0"?><map orientation="isometric" width="2" height="3" tilewidth="32" tileheight="16">)" +

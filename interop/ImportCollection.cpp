@@ -178,7 +178,6 @@ std::vector<std::string> ImportCollection::DroppedLines() const
     report(Dropped.Templates, "template objects left out: their template is missing: " + missing);
     report(Dropped.Rotated, "rotated tile objects left out: tiles cannot be rotated");
     report(Dropped.Parallax, "layers imported without their parallax factors");
-    report(Dropped.Repeated, "repeated image layers imported once, not repeated");
     report(Dropped.Uneven, "animated tiles imported as their first frame: their frames' pictures differ in size");
     if (Dropped.Backgrounds == 1)
         lines.push_back("background colour left out: the test bed clears to black");

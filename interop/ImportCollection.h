@@ -14,15 +14,13 @@
 
 #include "interop/ImportAtlas.h"
 #include "interop/ImportPictures.h"
+#include "interop/TiledFrame.h"
 #include "interop/TiledImport.h"
 
 namespace kzm::interop {
 
 // The most tiles an import makes: a .kzm file of 512 MiB.
 constexpr std::int64_t kMaxImportTiles = std::int64_t{1} << 23;
-// Positions stay well inside 32 bits, so that the engine's sums of position,
-// size and scroll do not wrap.
-constexpr std::int64_t kMaxPosition = std::int64_t{1} << 30;
 
 // The .kzm's grid: cells of CellWidth x CellHeight pixels.
 struct ImportGrid {
@@ -54,7 +52,7 @@ public:
     int AnimatedTiles = 0;  // each animated tile of each map drawn, numbered from 0
     // What was left out, counted.
     struct Counts {
-        std::int64_t Shapes = 0, Points = 0, Texts = 0, Templates = 0, Rotated = 0, Parallax = 0, Repeated = 0;
+        std::int64_t Shapes = 0, Points = 0, Texts = 0, Templates = 0, Rotated = 0, Parallax = 0;
         std::int64_t Uneven = 0;       // animated tiles shown as their first frame
         std::int64_t Backgrounds = 0;  // maps with a background colour
     } Dropped;
@@ -87,15 +85,6 @@ private:
     // What was left out, one line each.
     std::vector<std::string> DroppedLines() const;
 };
-
-// The map pixels Tiled's renderer gives a map: a finite map's cells from
-// (0, 0), an infinite map's content in blocks of 16 cells (one tile when it
-// has none); no layer offset widens them. TiledError for a picture larger
-// than a .kzm map reaches.
-struct MapBounds {
-    std::int64_t Left = 0, Top = 0, Width = 0, Height = 0;
-};
-MapBounds TiledMapBounds(const TiledMap& map);
 
 // Adds the map's tiles, its pixel (0, 0) at (originX, originY) of the level
 // and its layers numbered from 0 (or as their "Layer" says); returns the

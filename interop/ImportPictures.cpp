@@ -47,11 +47,29 @@ Pixels Load(const TiledImage& image, const std::string& user)
 
 const Pixels& ImageCache::Get(const TiledImage& image, const std::string& user)
 {
-    const auto key = std::make_pair(image.Path, image.Trans ? std::int64_t{*image.Trans} : -1);
+    return Repeated(image, user, 1, 1);
+}
+
+const Pixels& ImageCache::Repeated(const TiledImage& image, const std::string& user, int across, int down)
+{
+    const auto key = std::make_tuple(image.Path, image.Trans ? std::int64_t{*image.Trans} : -1, across, down);
     auto found = Cache.find(key);
     if (found != Cache.end())
         return found->second;
-    return Cache.emplace(key, Load(image, user)).first->second;
+    if (across == 1 && down == 1)
+        return Cache.emplace(key, Load(image, user)).first->second;
+    const Pixels& one = Get(image, user);
+    Pixels copies;
+    copies.Width = one.Width * across;
+    copies.Height = one.Height * down;
+    copies.Rgba.reserve(static_cast<std::size_t>(copies.Width) * copies.Height * 4);
+    const std::size_t rowBytes = static_cast<std::size_t>(one.Width) * 4;
+    for (int y = 0; y < copies.Height; ++y) {
+        const auto row = one.Rgba.begin() + static_cast<std::ptrdiff_t>((y % one.Height) * rowBytes);
+        for (int x = 0; x < across; ++x)
+            copies.Rgba.insert(copies.Rgba.end(), row, row + static_cast<std::ptrdiff_t>(rowBytes));
+    }
+    return Cache.emplace(key, std::move(copies)).first->second;
 }
 
 Pixels Materialize(const PictureKey& key)

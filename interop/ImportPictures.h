@@ -26,9 +26,13 @@ class ImageCache {
 public:
     // user names what draws with the picture, for messages ("tileset \"a\"").
     const Pixels& Get(const TiledImage& image, const std::string& user);
+    // The picture repeated across times side by side and down times one
+    // under another, made once (the picture itself for 1 x 1).
+    const Pixels& Repeated(const TiledImage& image, const std::string& user, int across, int down);
 
 private:
-    std::map<std::pair<std::string, std::int64_t>, Pixels> Cache;
+    // By path, transparent colour (-1 for none), and copies across and down.
+    std::map<std::tuple<std::string, std::int64_t, int, int>, Pixels> Cache;
 };
 
 // A picture to draw: a rectangle of a source image, flipped, tinted and

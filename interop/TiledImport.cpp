@@ -10,12 +10,19 @@
 
 #include "image/Image.h"
 #include "interop/ImportCollection.h"
+#include "interop/TiledFrame.h"
 #include "interop/TiledProjection.h"
 #include "interop/TiledRead.h"
 
 namespace kzm::interop {
 
 namespace {
+
+// A repeated image layer's copies go into blocks at least this many pixels a
+// side (fewer where the picture needs fewer), so that a small picture
+// repeated over a large map makes few tiles, too few to choose the atlas's
+// frame size.
+constexpr int kRepeatBlock = 256;
 
 // Every tile layer of the tree, groups' children included, hidden or not.
 template <class Visit>
@@ -41,7 +48,8 @@ struct Inherited {
 class Importer {
 public:
     Importer(const TiledMap& map, ImportCollection& into, std::int64_t originX, std::int64_t originY)
-        : Map(map), Into(into), Options(into.Options), Projection(map), OriginX(originX), OriginY(originY)
+        : Map(map), Into(into), Options(into.Options), Projection(map), Frame(TiledPictureFrame(map, Projection)),
+          OriginX(originX), OriginY(originY)
     {}
 
     // The layers the map numbers: at least 1, at least its "LayerCount".
@@ -52,6 +60,7 @@ private:
     ImportCollection& Into;
     const ImportOptions& Options;
     const TiledProjection Projection;
+    const TiledProjection::Box Frame;  // Tiled's picture of the map alone, which repeated image layers fill
     // This map's animated tiles, by its tilesets: each numbered across the
     // import, so that no other map's tile shares its still.
     std::map<std::pair<const TiledTileset*, int>, int> AnimatedTiles;
@@ -269,7 +278,7 @@ void Importer::AddTileLayer(const TiledLayer& layer, const Inherited& state, std
         }
         return slot = found->second;
     };
-    Projection.ForEachCell(layer.Columns, layer.Rows, [&](int x, int y) {
+    Projection.ForEachCell(layer, [&](int x, int y) {
         const std::uint32_t gid = layer.Gids[static_cast<std::size_t>(y) * layer.Columns + x];
         if ((gid & kGidMask) == 0)
             return;
@@ -330,6 +339,32 @@ void Importer::AddObjectLayer(const TiledLayer& layer, const Inherited& state, s
     }
 }
 
+namespace {
+
+// Where a repeated image layer's copies go along one axis: Blocks blocks of
+// Copies copies side by side, the first block starting with the copy First
+// copies from the layer's offset.
+struct RepeatSpan {
+    std::int64_t First = 0, Blocks = 1;
+    int Copies = 1;
+};
+
+// The blocks covering from to from + length, for copies of side pixels whose
+// first is drawn at offset (rounded half up, as every position).
+RepeatSpan SpanOfRepeats(double offset, int side, std::int64_t from, std::int64_t length)
+{
+    const auto start = static_cast<std::int64_t>(std::floor(offset + 0.5));
+    const auto floorDiv = [](std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); };
+    const std::int64_t first = floorDiv(from - start, side), last = floorDiv(from + length - 1 - start, side);
+    RepeatSpan span;
+    span.First = first;
+    span.Copies = static_cast<int>(std::min<std::int64_t>(last - first + 1, (kRepeatBlock + side - 1) / side));
+    span.Blocks = (last - first) / span.Copies + 1;
+    return span;
+}
+
+}  // namespace
+
 void Importer::AddImageLayer(const TiledLayer& layer, const Inherited& state, std::int32_t number)
 {
     if (!layer.Picture)
@@ -341,15 +376,31 @@ void Importer::AddImageLayer(const TiledLayer& layer, const Inherited& state, st
                                   " is missing");
         return;
     }
-    if (layer.Repeat)
-        ++Into.Dropped.Repeated;
+    const std::string user = "image layer \"" + layer.Name + "\"";
+    const Pixels& image = Into.Images.Get(*layer.Picture, user);
+    // Drawn once at its offset, or copies side by side from there over the
+    // whole picture each way it repeats.
+    RepeatSpan across, down;
+    if (layer.RepeatX)
+        across = SpanOfRepeats(state.OffsetX, image.Width, Frame.Left, Frame.Width);
+    if (layer.RepeatY)
+        down = SpanOfRepeats(state.OffsetY, image.Height, Frame.Top, Frame.Height);
+    if (across.Blocks * down.Blocks > kMaxImportTiles - static_cast<std::int64_t>(Into.Tiles.Pieces.size()))
+        throw Into.TooManyTiles();
     PictureKey key;
-    key.Source = &Into.Images.Get(*layer.Picture, "image layer \"" + layer.Name + "\"");
+    key.Source = &Into.Images.Repeated(*layer.Picture, user, across.Copies, down.Copies);
     key.Width = key.Source->Width;
     key.Height = key.Source->Height;
     key.Tint = state.Tint;
     key.Opacity = static_cast<int>(std::lround(state.Opacity * 256));
-    Place(Into.AddPicture(key).first, state.OffsetX, state.OffsetY, Into.LookOf(1, 1, nullptr), number);
+    const int picture = Into.AddPicture(key).first;
+    const std::int32_t look = Into.LookOf(1, 1, nullptr);
+    const double left = state.OffsetX + static_cast<double>(across.First * image.Width);
+    const double top = state.OffsetY + static_cast<double>(down.First * image.Height);
+    for (std::int64_t row = 0; row < down.Blocks; ++row)
+        for (std::int64_t column = 0; column < across.Blocks; ++column)
+            Place(picture, left + static_cast<double>(column * key.Width), top + static_cast<double>(row * key.Height),
+                  look, number);
 }
 
 void Importer::Walk(const std::vector<TiledLayer>& layers, const Inherited& above)
@@ -427,41 +478,6 @@ std::int32_t Importer::Run()
 
 }  // namespace
 
-MapBounds TiledMapBounds(const TiledMap& map)
-{
-    const TiledProjection projection(map);
-    MapBounds bounds{0, 0, projection.PixelWidth(), projection.PixelHeight()};
-    if (map.Infinite) {
-        // The content in blocks of 16 cells, as Tiled keeps an infinite
-        // layer; a map without any is one tile.
-        bounds = {0, 0, map.TileWidth, map.TileHeight};
-        std::int64_t left = 0, top = 0, right = 0, bottom = 0;
-        bool any = false;
-        ForEachTileLayer(map.Layers, [&](const TiledLayer& layer) {
-            for (int y = 0; y < layer.Rows; ++y)
-                for (int x = 0; x < layer.Columns; ++x) {
-                    if (layer.Gids[static_cast<std::size_t>(y) * layer.Columns + x] == 0)
-                        continue;
-                    const std::int64_t cx = layer.CellX + x, cy = layer.CellY + y;
-                    const std::int64_t bx = cx - (cx & 15), by = cy - (cy & 15);
-                    if (!any) {
-                        left = bx, top = by, right = bx + 16, bottom = by + 16, any = true;
-                    } else {
-                        left = std::min(left, bx), top = std::min(top, by);
-                        right = std::max(right, bx + 16), bottom = std::max(bottom, by + 16);
-                    }
-                }
-        });
-        if (any)
-            bounds = {left * map.TileWidth, top * map.TileHeight, (right - left) * map.TileWidth,
-                      (bottom - top) * map.TileHeight};
-    }
-    if (bounds.Width > kMaxPosition || bounds.Height > kMaxPosition)
-        throw TiledError(map.File + ": a picture of " + std::to_string(bounds.Width) + " x " +
-                         std::to_string(bounds.Height) + " pixels is larger than a .kzm map reaches");
-    return bounds;
-}
-
 std::int32_t AddTiledMap(const TiledMap& map, ImportCollection& into, std::int64_t originX, std::int64_t originY)
 {
     return Importer(map, into, originX, originY).Run();
@@ -470,12 +486,12 @@ std::int32_t AddTiledMap(const TiledMap& map, ImportCollection& into, std::int64
 ImportResult ImportTiledMap(const TiledMap& map, const ImportOptions& options)
 {
     // The grid covers Tiled's picture of the map exactly.
-    const MapBounds bounds = TiledMapBounds(map);
+    const TiledProjection::Box frame = TiledPictureFrame(map, TiledProjection(map));
     ImportCollection collection(map.File, options);
     collection.Fallback = {map.TileWidth, map.TileHeight};
-    const std::int32_t layers = AddTiledMap(map, collection, -bounds.Left, -bounds.Top);
+    const std::int32_t layers = AddTiledMap(map, collection, -frame.Left, -frame.Top);
     const std::string* name = FindProperty(map.Props, "Name");
-    return collection.Finish(GridCovering(bounds.Width, bounds.Height, map.TileWidth, map.TileHeight),
+    return collection.Finish(GridCovering(frame.Width, frame.Height, map.TileWidth, map.TileHeight),
                              name ? *name : std::filesystem::path(map.File).stem().string(), layers);
 }
 

@@ -126,8 +126,8 @@ struct TiledLayer {
     bool TopDown = true;  // object draw order by y, unless "index" says by the file's order
     std::vector<TiledObject> Objects;
 
-    std::optional<TiledImage> Picture;  // image layers
-    bool Repeat = false;
+    std::optional<TiledImage> Picture;      // image layers
+    bool RepeatX = false, RepeatY = false;  // drawn again and again across the picture, each way
 
     std::vector<TiledLayer> Children;  // groups
 };

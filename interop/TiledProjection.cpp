@@ -8,28 +8,17 @@ namespace kzm::interop {
 TiledProjection::TiledProjection(const TiledMap& map)
     : TileWidth(map.TileWidth), TileHeight(map.TileHeight), MapHeight(map.Height)
 {
-    const std::int64_t w = map.Width, h = map.Height;
     if (map.Orientation == "orthogonal") {
         Type = Kind::Orthogonal;
         RightToLeft = map.RenderOrder == "left-down" || map.RenderOrder == "left-up";
         BottomUp = map.RenderOrder == "right-up" || map.RenderOrder == "left-up";
-        Width = w * TileWidth;
-        Height = h * TileHeight;
         return;
     }
     if (map.Orientation != "isometric" && map.Orientation != "staggered" && map.Orientation != "hexagonal")
         throw TiledError(map.File + ": orientation \"" + map.Orientation +
                          "\" is none of orthogonal, isometric, staggered and hexagonal");
-    // Tiled bounds an infinite map of these orientations by its chunks in a
-    // way of its own; only orthogonal ones are followed there.
-    if (map.Infinite)
-        throw TiledError(map.File + ": infinite " + map.Orientation +
-                         " maps cannot be imported (infinite orthogonal maps can)");
     if (map.Orientation == "isometric") {
         Type = Kind::Isometric;
-        // Half a tile per cell each way, rounded down as Tiled sizes its picture.
-        Width = (w + h) * TileWidth / 2;
-        Height = (w + h) * TileHeight / 2;
         return;
     }
     Type = Kind::Staggered;
@@ -51,17 +40,34 @@ TiledProjection::TiledProjection(const TiledMap& map)
     SideLengthY = StaggerX ? 0 : side;
     SideOffsetX = (EvenWidth - SideLengthX) / 2;
     SideOffsetY = (EvenHeight - SideLengthY) / 2;
-    const std::int64_t columnWidth = SideOffsetX + SideLengthX, rowHeight = SideOffsetY + SideLengthY;
-    if (StaggerX) {
-        Width = w * columnWidth + SideOffsetX;
-        Height = h * (EvenHeight + SideLengthY) + (w > 1 ? rowHeight : 0);
-    } else {
-        Width = w * (EvenWidth + SideLengthX) + (h > 1 ? columnWidth : 0);
-        Height = h * rowHeight + SideOffsetY;
-    }
-    if (Width < 1 || Height < 1)
+    if (const Box one = Bounds(0, 0, 1, 1); one.Width < 1 || one.Height < 1)
         throw TiledError(map.File + ": tiles of " + std::to_string(TileWidth) + " x " + std::to_string(TileHeight) +
                          " pixels draw nothing on a " + map.Orientation + " map");
+}
+
+TiledProjection::Box TiledProjection::Bounds(std::int64_t x, std::int64_t y, std::int64_t columns,
+                                             std::int64_t rows) const
+{
+    switch (Type) {
+    case Kind::Orthogonal:
+        return {x * TileWidth, y * TileHeight, columns * TileWidth, rows * TileHeight};
+    case Kind::Isometric:
+        // Half a tile per cell each way, rounded down as Tiled sizes its picture.
+        return {(x + y) * TileWidth / 2, (x + y) * TileHeight / 2, (columns + rows) * TileWidth / 2,
+                (columns + rows) * TileHeight / 2};
+    case Kind::Staggered: {
+        // The cells' unshifted corner, and the shifted half row or column
+        // reaching past the others when there are two.
+        const std::int64_t columnWidth = SideOffsetX + SideLengthX, rowHeight = SideOffsetY + SideLengthY;
+        if (StaggerX)
+            return {x * (EvenWidth + SideLengthX) / 2, y * (EvenHeight + SideLengthY),
+                    columns * columnWidth + SideOffsetX,
+                    rows * (EvenHeight + SideLengthY) + (columns > 1 ? rowHeight : 0)};
+        return {x * (EvenWidth + SideLengthX), y * rowHeight,
+                columns * (EvenWidth + SideLengthX) + (rows > 1 ? columnWidth : 0), rows * rowHeight + SideOffsetY};
+    }
+    }
+    return {};
 }
 
 TiledProjection::Point TiledProjection::CellBottomLeft(std::int64_t x, std::int64_t y) const

@@ -1,11 +1,11 @@
 // Where Tiled draws on a map of each orientation: the cells of a tile layer
 // in the order it draws them, the pixel a cell's picture goes to, the point
-// a tile object stands on, and the size of the whole picture. The importer
-// asks here and nowhere else, so each orientation's placement is one short
-// function of TiledProjection.cpp.
+// a tile object stands on, and the rectangle its picture of a block of cells
+// covers. The importer asks here and nowhere else, so each orientation's
+// placement is one short function of TiledProjection.cpp.
 //
-// Pixels are map pixels from the picture's top-left corner, before layer
-// offsets, tile offsets and an infinite map's shift are added. Positions may
+// Pixels are map pixels in Tiled's own frame (a finite map's picture starts
+// at (0, 0)), before layer offsets and tile offsets are added. Positions may
 // fall on half pixels (odd tile sizes); Tiled's painter rounds them half up.
 #pragma once
 
@@ -22,19 +22,26 @@ public:
     enum class Kind { Orthogonal, Isometric, Staggered };  // staggered covers hexagonal too
 
     // Throws TiledError: an orientation Tiled does not draw, a stagger axis
-    // or index it does not know, a side length outside the tile, an
-    // infinite map of any orientation but orthogonal.
+    // or index it does not know, a side length outside the tile, a tile size
+    // that draws nothing.
     explicit TiledProjection(const TiledMap& map);
 
-    // The size of Tiled's picture of a finite map; for an orthogonal map the
-    // cells times the tile size.
-    std::int64_t PixelWidth() const { return Width; }
-    std::int64_t PixelHeight() const { return Height; }
+    struct Box {
+        std::int64_t Left = 0, Top = 0, Width = 0, Height = 0;
+    };
+    // The map pixels Tiled's picture of the cells from (x, y), columns x
+    // rows, covers: a finite map's picture is that of its cells from (0, 0),
+    // an infinite map's that of its content's blocks of 16 cells (even x and
+    // y keep every edge on a whole pixel). On an orthogonal map the cells
+    // times the tile size. On an isometric map the picture starts (x + y)
+    // half tiles right of and below (0, 0), wherever the cells' diamond
+    // reaches: Tiled cuts off the cells of an infinite map left of that.
+    Box Bounds(std::int64_t x, std::int64_t y, std::int64_t columns, std::int64_t rows) const;
 
-    // Hands the cells of a layer of columns x rows cells to visit(x, y) in
-    // the order Tiled draws them.
+    // Hands the cells of a tile layer to visit(x, y), counted from the
+    // layer's first cell, in the order Tiled draws them.
     template <class Visit>
-    void ForEachCell(int columns, int rows, const Visit& visit) const;
+    void ForEachCell(const TiledLayer& layer, const Visit& visit) const;
 
     struct Point {
         double X = 0, Y = 0;
@@ -59,14 +66,14 @@ private:
     bool StaggerX = false, StaggerEven = false;
     int SideOffsetX = 0, SideOffsetY = 0, SideLengthX = 0, SideLengthY = 0;
     int EvenWidth = 0, EvenHeight = 0;
-    std::int64_t Width = 0, Height = 0;
 
     bool Staggered(std::int64_t index) const { return ((index & 1) != 0) != StaggerEven; }
 };
 
 template <class Visit>
-void TiledProjection::ForEachCell(int columns, int rows, const Visit& visit) const
+void TiledProjection::ForEachCell(const TiledLayer& layer, const Visit& visit) const
 {
+    const int columns = layer.Columns, rows = layer.Rows;
     switch (Type) {
     case Kind::Orthogonal:
         // Row by row, each way the render order says.
@@ -87,10 +94,11 @@ void TiledProjection::ForEachCell(int columns, int rows, const Visit& visit) con
                     visit(x, y);
                 continue;
             }
-            // A row is two half rows on the screen: the raised columns first.
+            // A row is two half rows on the screen: the raised columns first,
+            // told by the map's column, not the layer's.
             for (const bool lowered : {false, true})
                 for (int x = 0; x < columns; ++x)
-                    if (Staggered(x) == lowered)
+                    if (Staggered(std::int64_t{layer.CellX} + x) == lowered)
                         visit(x, y);
         }
         return;

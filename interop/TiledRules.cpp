@@ -124,8 +124,10 @@ void ReadLayerFields(const TiledFields& fields, TiledLayer& layer)
     // Top-down unless told otherwise, as Tiled reads it.
     if (layer.Type == TiledLayer::Kind::Objects)
         layer.TopDown = Text(fields, "draworder") != "index";
-    if (layer.Type == TiledLayer::Kind::Image)
-        layer.Repeat = Flag(fields, "repeatx", false) || Flag(fields, "repeaty", false);
+    if (layer.Type == TiledLayer::Kind::Image) {
+        layer.RepeatX = Flag(fields, "repeatx", false);
+        layer.RepeatY = Flag(fields, "repeaty", false);
+    }
 }
 
 void CheckGroupDepth(const TiledFields& group, int depth)

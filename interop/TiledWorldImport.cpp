@@ -14,6 +14,8 @@
 #include <system_error>
 
 #include "interop/ImportCollection.h"
+#include "interop/TiledFrame.h"
+#include "interop/TiledProjection.h"
 #include "interop/TiledImport.h"
 #include "interop/TiledWorld.h"
 
@@ -91,9 +93,11 @@ void WorldImporter::AddMap(const TiledWorld::Placement& placement)
     if (Cells > kMaxWorldCells)
         throw TiledError(World.File + ": its maps hold more than " + std::to_string(kMaxWorldCells) +
                          " tile cells, more than a world may");
-    const MapBounds bounds = TiledMapBounds(map);
-    const Area picture{placement.X + bounds.Left, placement.Y + bounds.Top, placement.X + bounds.Left + bounds.Width,
-                       placement.Y + bounds.Top + bounds.Height};
+    // A world bounds each map by its cells alone: its layers' offsets do
+    // not widen the world's picture as they widen the map's own.
+    const TiledProjection::Box cells = TiledCellsFrame(map, TiledProjection(map));
+    const Area picture{placement.X + cells.Left, placement.Y + cells.Top, placement.X + cells.Left + cells.Width,
+                       placement.Y + cells.Top + cells.Height};
     Pictures = Pictures ? Pictures->Joined(picture) : picture;
     if (Pictures->Right - Pictures->Left > kMaxWorldSide || Pictures->Bottom - Pictures->Top > kMaxWorldSide)
         throw TiledError(World.File + ": with " + placement.Path + " the world spans " +

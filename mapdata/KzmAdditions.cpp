@@ -6,6 +6,10 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/Print.h"
+#include "core/Stream.h"
+#include "mapdata/KzmParser.h"
+
 namespace kzm {
 
 namespace {
@@ -169,6 +173,19 @@ std::optional<AdditionsRead> ReadKzmAdditions(const std::filesystem::path& path,
     file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
     bytes.resize(static_cast<std::size_t>(file.gcount()));
     return DecodeKzmAdditions(bytes);
+}
+
+std::optional<AdditionsRead> ReadKzmAdditions(const String& path)
+{
+    KzmOutcome outcome;
+    {
+        const PrintLineCapture quiet(PrintLineCapture::Drop);
+        KzmLevelHeader header;
+        outcome = ParseKzm(path, header);
+    }
+    if (outcome.Errored)
+        return AdditionsRead{{}, "the map's additions cannot be read: " + ToUtf8(outcome.FailureText)};
+    return ReadKzmAdditions(path, outcome.SectionsEnd);
 }
 
 }  // namespace kzm

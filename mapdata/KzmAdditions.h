@@ -68,4 +68,10 @@ std::optional<AdditionsRead> DecodeKzmAdditions(std::span<const std::uint8_t> by
 // the file has none there, the reason when the file cannot be read again.
 std::optional<AdditionsRead> ReadKzmAdditions(const std::filesystem::path& path, std::int64_t sectionsEnd);
 
+// The additions of a map file read whole (TKZMReader::Read, which keeps no
+// note of where its sections end): its sections are parsed once more, in a
+// window of the file, keeping no record and printing nothing, to find their
+// end; as above from there. A parse that fails gives its reason.
+std::optional<AdditionsRead> ReadKzmAdditions(const String& path);
+
 }  // namespace kzm

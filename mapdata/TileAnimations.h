@@ -34,6 +34,10 @@ struct TileAnimation {
     // The time of one pass through every frame; 0 when a frame of no
     // duration stops it before the end or there are no frames.
     std::int64_t LoopMs() const;
+    // The first moment after ms that shows another frame's turn (the
+    // millisecond after the frame shown at ms ends); -1 when the animation
+    // has stopped for good by then.
+    std::int64_t NextChangeAfter(std::int64_t ms) const;
 };
 
 // The animations of one map, by tileset Id and still frame: the last added
@@ -46,6 +50,9 @@ public:
     const TileAnimation* Find(std::int32_t tilesetId, std::int32_t frame) const;
     const std::vector<TileAnimation>& All() const { return Animations; }
     bool Empty() const { return Animations.empty(); }
+    // The first moment after ms at which any of the animations shows another
+    // frame's turn; -1 when every one has stopped for good by then.
+    std::int64_t NextChangeAfter(std::int64_t ms) const;
 
 private:
     static std::uint64_t Key(std::int32_t tilesetId, std::int32_t frame)

@@ -56,6 +56,7 @@ constexpr KeyPair kNamedKeys[] = {
     {kKeyPlus, SDLK_EQUALS},
     {kKeyPlus, SDLK_PLUS},
     {kKeyMinus, SDLK_MINUS},
+    {kKeyPeriod, SDLK_PERIOD},
 };
 
 // The keypad's arrows. SDL names the keys by their digits whatever NumLock

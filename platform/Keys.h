@@ -56,5 +56,6 @@ constexpr int kKeyF12 = 123;
 
 constexpr int kKeyPlus = 187;  // the = key, + with Shift
 constexpr int kKeyMinus = 189;
+constexpr int kKeyPeriod = 190;
 
 }  // namespace kzm

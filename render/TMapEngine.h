@@ -83,7 +83,11 @@ public:
     // order. The engine keeps the table (it may be shared); none, the
     // default, draws every tile's own Frame. The time is milliseconds since
     // the animations started, set outright or advanced each frame by the
-    // time the frame took.
+    // time the frame took; a time below 0 draws as 0, and the records'
+    // Frame is never written. A game reads the table from the map's file
+    // with ReadKzmAdditions (mapdata/KzmAdditions.h) and measures its frames
+    // with a FrameClock (platform/FrameClock.h); docs/embedding.md shows the
+    // loop.
     void SetAnimations(Ref<const TileAnimations> animations);
     void SetAnimationTime(std::int64_t ms);
     void AdvanceAnimations(std::int64_t ms);

@@ -60,6 +60,51 @@ std::vector<std::int32_t> TileSurvey::Layers() const
     return Seen;
 }
 
+bool DrawsLayer(const WholeMapOptions& options, std::int64_t layer, std::int32_t layerCount)
+{
+    if (layer < 0 || layer >= layerCount)
+        return false;
+    if (!options.ShownLayers.empty() && !Contains(options.ShownLayers, layer))
+        return false;
+    return !Contains(options.HiddenLayers, layer);
+}
+
+std::optional<MapQuad> DrawnQuad(const TRKTile& tile, const WholeMapOptions& options, std::int32_t layerCount,
+                                 const TilesetIndex& tilesets)
+{
+    // The image the engine finds for the tile, and the frame it draws.
+    if (!DrawsLayer(options, tile.Layer, layerCount) ||
+        FaultsOf(tile, layerCount, tilesets.SourceOf(tile.TilesetId)).ShowsNothing())
+        return std::nullopt;
+    const Image& image = *tilesets.Find(tile.TilesetId)->Image;
+    if (image.FrameWidth <= 0 || image.FrameHeight <= 0)
+        return std::nullopt;
+    const double x = tile.X;
+    const double y = tile.Y;
+    const double width = static_cast<double>(image.FrameWidth) * tile.ScaleX;
+    const double height = static_cast<double>(image.FrameHeight) * tile.ScaleY;
+    return MapQuad{std::min(x, x + width), std::min(y, y + height), std::max(x, x + width), std::max(y, y + height)};
+}
+
+PictureProblem MapGrid(const TRKLevel& level, MapRegion& grid)
+{
+    if (!level.Dimensions)
+        return {.What = PictureProblem::Kind::IncompleteLevel};
+    const TRKMapDimensions& dimensions = *level.Dimensions;
+    if (dimensions.Columns <= 0 || dimensions.Rows <= 0 || dimensions.TileWidth <= 0 || dimensions.TileHeight <= 0)
+        return {.What = PictureProblem::Kind::EmptyGrid,
+                .Columns = dimensions.Columns,
+                .Rows = dimensions.Rows,
+                .TileWidth = dimensions.TileWidth,
+                .TileHeight = dimensions.TileHeight};
+    grid = {0, 0, std::int64_t{dimensions.Columns} * dimensions.TileWidth,
+            std::int64_t{dimensions.Rows} * dimensions.TileHeight};
+    // The engine works in 32-bit positions.
+    if (grid.Right > kInt32Max || grid.Bottom > kInt32Max)
+        return {.What = PictureProblem::Kind::MapBeyondPositions};
+    return {};
+}
+
 WholeMapPicture::WholeMapPicture(TRKLevel& level, const WholeMapOptions& options, TileWalk tiles,
                                  const TileSurvey* survey)
     : Level(level), Options(options), Tiles(std::move(tiles))
@@ -75,15 +120,6 @@ bool WholeMapPicture::ForEachTile(const TileVisit& visit) const
         if (const TRKTile* tile = As<TRKTile>(entry))
             visit(*tile);
     return true;
-}
-
-bool WholeMapPicture::DrawsLayer(std::int64_t layer) const
-{
-    if (layer < 0 || layer >= Level.Dimensions->LayerCount)
-        return false;
-    if (!Options.ShownLayers.empty() && !Contains(Options.ShownLayers, layer))
-        return false;
-    return !Contains(Options.HiddenLayers, layer);
 }
 
 struct WholeMapPicture::Extent {
@@ -124,20 +160,14 @@ WholeMapPicture::Extent WholeMapPicture::Survey(const TileSurvey* survey)
         const std::int32_t layerCount = Level.Dimensions->LayerCount;
         extent.Complete = ForEachTile([&](const TRKTile& tile) {
             walked.Add(tile);
-            if (!Options.FitTiles || !DrawsLayer(tile.Layer) ||
-                FaultsOf(tile, layerCount, tilesets.SourceOf(tile.TilesetId)).ShowsNothing())
+            if (!Options.FitTiles)
                 return;
-            const Image& image = *tilesets.Find(tile.TilesetId)->Image;
-            if (image.FrameWidth <= 0 || image.FrameHeight <= 0)
-                return;
-            const double x = tile.X;
-            const double y = tile.Y;
-            const double width = static_cast<double>(image.FrameWidth) * tile.ScaleX;
-            const double height = static_cast<double>(image.FrameHeight) * tile.ScaleY;
-            extent.MinX = std::min({extent.MinX, x, x + width});
-            extent.MaxX = std::max({extent.MaxX, x, x + width});
-            extent.MinY = std::min({extent.MinY, y, y + height});
-            extent.MaxY = std::max({extent.MaxY, y, y + height});
+            if (const std::optional<MapQuad> quad = DrawnQuad(tile, Options, layerCount, tilesets)) {
+                extent.MinX = std::min(extent.MinX, quad->Left);
+                extent.MaxX = std::max(extent.MaxX, quad->Right);
+                extent.MinY = std::min(extent.MinY, quad->Top);
+                extent.MaxY = std::max(extent.MaxY, quad->Bottom);
+            }
         });
         survey = &walked;
     }
@@ -151,7 +181,6 @@ WholeMapPicture::Extent WholeMapPicture::Survey(const TileSurvey* survey)
 
 void WholeMapPicture::ChooseRectangle(const Extent& extent)
 {
-    const TRKMapDimensions& dimensions = *Level.Dimensions;
     if (Options.Region) {
         Left = Options.Region->Left;
         Top = Options.Region->Top;
@@ -178,17 +207,15 @@ void WholeMapPicture::ChooseRectangle(const Extent& extent)
         Right = static_cast<std::int64_t>(std::ceil(extent.MaxX));
         Bottom = static_cast<std::int64_t>(std::ceil(extent.MaxY));
     } else {
-        Right = std::int64_t{dimensions.Columns} * dimensions.TileWidth;
-        Bottom = std::int64_t{dimensions.Rows} * dimensions.TileHeight;
-        if (dimensions.Columns <= 0 || dimensions.Rows <= 0 || dimensions.TileWidth <= 0 ||
-            dimensions.TileHeight <= 0) {
-            Fail({.What = PictureProblem::Kind::EmptyGrid,
-                  .Columns = dimensions.Columns,
-                  .Rows = dimensions.Rows,
-                  .TileWidth = dimensions.TileWidth,
-                  .TileHeight = dimensions.TileHeight});
+        MapRegion grid;
+        if (PictureProblem problem = MapGrid(Level, grid)) {
+            Fail(std::move(problem));
             return;
         }
+        Left = grid.Left;
+        Top = grid.Top;
+        Right = grid.Right;
+        Bottom = grid.Bottom;
     }
     // The engine works in 32-bit positions.
     if (Left < kInt32Min || Top < kInt32Min || Right > kInt32Max || Bottom > kInt32Max || Right <= Left ||
@@ -270,10 +297,12 @@ PictureProblem WholeMapPicture::DrawBand(OffscreenDisplay& display, int top, int
         rows > display.Height() || top + rows > PictureHeight)
         return {.What = PictureProblem::Kind::NoDisplay, .Width = static_cast<double>(width)};
 
-    // The engine aimed at the picture's rectangle of the map, each band
+    // The engine aimed at the picture's rectangle of the map, or at the one
+    // it is a piece of, so that the cull keeps every tile near it; each band
     // shifted up by the rows above it.
-    const ViewRect area{static_cast<std::int32_t>(Left), static_cast<std::int32_t>(Top),
-                        static_cast<std::int32_t>(Right), static_cast<std::int32_t>(Bottom)};
+    const MapRegion cull = Options.Within.value_or(MapRegion{Left, Top, Right, Bottom});
+    const ViewRect area{static_cast<std::int32_t>(cull.Left), static_cast<std::int32_t>(cull.Top),
+                        static_cast<std::int32_t>(cull.Right), static_cast<std::int32_t>(cull.Bottom)};
     const Camera camera{static_cast<double>(Left), static_cast<double>(Top), PictureScale};
     TMapEngine engine;
     SetUpEngine(engine, Level, area);

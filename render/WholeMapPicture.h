@@ -28,6 +28,7 @@
 #include "core/String.h"
 #include "mapdata/TRKLevel.h"
 #include "mapdata/TileAnimations.h"
+#include "render/TileFate.h"
 
 namespace kzm {
 
@@ -63,6 +64,13 @@ struct WholeMapOptions {
     // not: wins over FitTiles and the grid. Two maps pictured over one region
     // at one scale give pictures of one size, pixel for pixel.
     std::optional<MapRegion> Region{};
+    // The larger picture this one is a piece of, in map pixels: the engine
+    // culls the tiles against it rather than against the rectangle
+    // pictured, so that pieces drawn one at a time join into that picture
+    // pixel for pixel (a scaled tile reaching into a piece from far outside
+    // it is drawn in the piece as in the whole). Within 32-bit positions, as
+    // the map's grid is. None: the rectangle pictured.
+    std::optional<MapRegion> Within{};
     // Red, green, blue under every pixel; none leaves uncovered pixels
     // transparent.
     std::optional<std::array<std::uint8_t, 3>> Background{};
@@ -73,6 +81,22 @@ struct WholeMapOptions {
     // Pixels of one band's display; 0 is kBandPixels. Tests make it small.
     std::int64_t BandPixels = 0;
 };
+
+// Whether a picture with these options draws the layer: Layer numbers 0 to
+// layerCount - 1 only, as the engine's Draw, shown and not hidden.
+bool DrawsLayer(const WholeMapOptions& options, std::int64_t layer, std::int32_t layerCount);
+
+// Map pixels, in fractions where a scale leaves them.
+struct MapQuad {
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+// What a tile's frame covers at its scale from its X and Y (a mirrored
+// tile's too) when a picture with these options draws it; none when such a
+// picture draws nothing of it: its layer left out, a fault that shows
+// nothing (render/TileFate.h), or a frame of no size. Where it lies against
+// the picture (the engine's cull) is not looked at.
+std::optional<MapQuad> DrawnQuad(const TRKTile& tile, const WholeMapOptions& options, std::int32_t layerCount,
+                                 const TilesetIndex& tilesets);
 
 // Hands every tile of a map to visit, in list order; false when the tiles
 // could not all be walked (the map file failed or changed). The tile is good
@@ -122,9 +146,14 @@ struct PictureProblem {
         NoCellWidth,           // a tile size asked of cells TileWidth pixels wide (0 or less)
         ScaleOutOfRange,       // the picture's scale would be Scale
         TooLarge,              // a picture of Width x Height pixels, past kMaxPictureSide
-        NoDisplay,             // no offscreen display Width pixels wide could be made
-        RowRefused,            // the row sink refused a row
-        CannotWrite,           // the PNG file failed: FileError says why
+        // An animated picture of frames of Width x Height pixels, past the
+        // bounds of image/AnimatedPictureWriter.h (a side, a frame's pixels,
+        // every frame's together, the count of frames).
+        TooLargeToAnimate,
+        NoDisplay,    // no offscreen display Width pixels wide could be made
+        RowRefused,   // the row sink refused a row
+        TileRefused,  // a tile pyramid's sink refused a tile
+        CannotWrite,  // the PNG file failed: FileError says why
     };
     Kind What = Kind::None;
     std::int32_t Columns = 0, Rows = 0, TileWidth = 0, TileHeight = 0;
@@ -135,8 +164,16 @@ struct PictureProblem {
     explicit operator bool() const { return What != Kind::None; }
     // The options ask for what this map cannot give (a scale or size out of
     // range), rather than the map or the drawing failing.
-    bool OfTheOptions() const { return What == Kind::ScaleOutOfRange || What == Kind::TooLarge; }
+    bool OfTheOptions() const
+    {
+        return What == Kind::ScaleOutOfRange || What == Kind::TooLarge || What == Kind::TooLargeToAnimate;
+    }
 };
+
+// The map's grid, Columns x TileWidth by Rows x TileHeight map pixels from
+// the map's origin, into grid; or what keeps it from being pictured:
+// IncompleteLevel without dimensions, EmptyGrid, MapBeyondPositions.
+PictureProblem MapGrid(const TRKLevel& level, MapRegion& grid);
 
 class WholeMapPicture {
 public:
@@ -186,7 +223,7 @@ public:
                                           const PictureRowSink& sink) const;
 
 private:
-    bool DrawsLayer(std::int64_t layer) const;
+    bool DrawsLayer(std::int64_t layer) const { return kzm::DrawsLayer(Options, layer, Level.Dimensions->LayerCount); }
     bool ForEachTile(const TileVisit& visit) const;
     // The plan's steps, each leaving a problem in Planned when it finds one.
     void Plan(const TileSurvey* survey);

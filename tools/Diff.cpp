@@ -88,15 +88,18 @@ void DiffSide::Import(const std::string& path)
     } catch (const interop::TiledError& error) {
         throw std::runtime_error(error.what());
     }
-    // The atlas as the test bed would load it from the file an import
-    // writes: the same PNG, decoded and cut the same way.
-    const auto tileset = As<TRKTileset>(Imported->Level->Tilesets->Entries().front());
-    const std::vector<std::uint8_t> png =
-        EncodePng(Imported->AtlasWidth, Imported->AtlasHeight, Imported->AtlasRgba, true);
-    const int columns = Imported->AtlasWidth / tileset->FrameWidth;
-    const int count = columns * (Imported->AtlasHeight / tileset->FrameHeight);
-    tileset->Image = DecodeImageStrip(png, tileset->FrameWidth, tileset->FrameHeight, 0, count, kDefaultImageFlags);
-    tileset->FrameCount = count;
+    // The atlases as the tools load them from the files an import writes:
+    // the same PNGs, decoded and cut the same way.
+    const auto& tilesets = Imported->Level->Tilesets->Entries();
+    for (std::size_t id = 0; id < Imported->Atlases.size() && id < tilesets.size(); ++id) {
+        const interop::AtlasPicture& atlas = Imported->Atlases[id];
+        const auto tileset = As<TRKTileset>(tilesets[id]);
+        const std::vector<std::uint8_t> png = EncodePng(atlas.Width, atlas.Height, atlas.Rgba, true);
+        const int columns = atlas.Width / tileset->FrameWidth;
+        const int count = columns * (atlas.Height / tileset->FrameHeight);
+        tileset->Image = DecodeImageStrip(png, tileset->FrameWidth, tileset->FrameHeight, 0, count, kDefaultImageFlags);
+        tileset->FrameCount = count;
+    }
     Imported->Tiles.ForEach([this](const TRKTile& tile) { Surveyed.Add(tile); });
 }
 

@@ -95,6 +95,17 @@ std::optional<ImageOption> ImageBesideMap(const std::string& map, const std::vec
     return ImageOption{kTestBedTilesetId, picture.string()};
 }
 
+MapAnimations AnimationsOf(const std::string& map, const std::optional<AdditionsRead>& read)
+{
+    if (!read)
+        return {};
+    if (!read->Failure.empty())
+        return {nullptr, "cannot read " + map + ": " + read->Failure};
+    if (read->Additions.Animations->Empty())
+        return {};
+    return {read->Additions.Animations, ""};
+}
+
 void ReportFailure(const std::string& command, const std::string& map, TRespReadKZM& result)
 {
     if (result.GetErrored())

@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "mapdata/KzmAdditions.h"
 #include "mapdata/KzmParser.h"
 #include "mapdata/TRKLevel.h"
 #include "mapdata/TRespReadKZM.h"
@@ -19,6 +20,15 @@ namespace kzm::tool {
 // "It errored".
 void ReportFailure(const std::string& command, const std::string& map, TRespReadKZM& result);
 void ReportFailure(const std::string& command, const std::string& map, const KzmOutcome& outcome);
+
+// The tile animations a map's additions hold (a read of them, from
+// mapdata/KzmAdditions.h): none when the map has none, or when they are
+// refused, which Failure then says ("cannot read MAP: ...").
+struct MapAnimations {
+    Ref<const TileAnimations> Table;
+    std::string Failure;
+};
+MapAnimations AnimationsOf(const std::string& map, const std::optional<AdditionsRead>& read);
 
 // --image ID=PNG, shared by the commands that attach tileset images.
 struct ImageOption {

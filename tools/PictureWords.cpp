@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "image/AnimatedPictureWriter.h"
+
 namespace kzm::tool {
 
 namespace {
@@ -47,10 +49,18 @@ std::string Describe(const PictureProblem& problem)
         return "a picture of " + Number(problem.Width) + " x " + Number(problem.Height) +
                " pixels is larger than the limit of " + std::to_string(kMaxPictureSide) +
                " a side: use --scale, --tilesize or --size";
+    case Kind::TooLargeToAnimate:
+        return "an animated picture of " + Number(problem.Width) + " x " + Number(problem.Height) +
+               " pixels a frame, with its frames, is past the limits of " + std::to_string(kMaxAnimatedSide) +
+               " pixels a side, " + std::to_string(kMaxAnimatedPixels) + " a frame and " +
+               std::to_string(kMaxAnimatedTotalPixels) + " in all its frames (at most " +
+               std::to_string(kMaxAnimatedFrames) + "): use --scale, --tilesize, --size or fewer --frames";
     case Kind::NoDisplay:
         return "cannot make an offscreen display " + Number(problem.Width) + " pixels wide";
     case Kind::RowRefused:
         return "the picture's rows were refused";
+    case Kind::TileRefused:
+        return "a tile of the pyramid was refused";
     case Kind::CannotWrite:
         return problem.FileError;
     }

@@ -3,7 +3,8 @@
 // Opens any map in a resizable window and draws it with the engine and the
 // display code of the test bed: the map's top-left corner at the window's
 // top-left at zoom 1 to start with, which is `kzm render --whole` cropped to
-// the window. Keys, pointer and wheel move and zoom the view; the map and its
+// the window. Keys, pointer and wheel move and zoom the view; the map's tile
+// animations play in real time, and pause and step by key; the map and its
 // images are read again when their files change.
 #include <algorithm>
 #include <chrono>
@@ -19,8 +20,10 @@
 #include <system_error>
 #include <vector>
 
+#include "mapdata/KzmAdditions.h"
 #include "mapdata/TKZMReader.h"
 #include "platform/Display.h"
+#include "platform/FrameClock.h"
 #include "platform/Input.h"
 #include "platform/Keys.h"
 #include "platform/System.h"
@@ -76,7 +79,8 @@ std::optional<std::filesystem::file_time_type> ChangeTime(const std::filesystem:
 struct LoadedMap {
     Ref<TRespReadKZM> Result;  // holds the level, and so the lists the engine draws
     Ref<TRKLevel> Level;
-    std::set<std::int32_t> Layers;  // the layers Draw draws that hold tiles
+    Ref<const TileAnimations> Animations;  // none when the map has none
+    std::set<std::int32_t> Layers;         // the layers Draw draws that hold tiles
     std::vector<WatchedFile> Files;
 };
 
@@ -107,6 +111,12 @@ std::optional<LoadedMap> Load(const ViewOptions& options, std::string& error)
         return std::nullopt;
     }
     map.Level = map.Result->GetLevel();
+    MapAnimations animations = AnimationsOf(options.Map, ReadKzmAdditions(FromUtf8(options.Map)));
+    if (!animations.Failure.empty()) {
+        error = animations.Failure;
+        return std::nullopt;
+    }
+    map.Animations = animations.Table;
     if (const std::vector<ImageOption> failed = AttachImages(*map.Level, images); !failed.empty()) {
         error = NoImageText(failed.front());
         return std::nullopt;
@@ -170,7 +180,9 @@ struct Viewer {
     int LastX = -1;
     int LastY = -1;
     int Fps = 0;
-    int Frames = 0;  // drawn since SecondStart
+    int Frames = 0;        // drawn since SecondStart
+    FrameClock Animation;  // advances the engine's animations while not Paused
+    bool Paused = false;
     Clock::time_point SecondStart = Clock::now();
     Clock::time_point LastWatch = SecondStart;
     std::string ShownTitle;
@@ -226,6 +238,23 @@ void ToggleLayers(std::set<std::int32_t>& hidden)
         }
 }
 
+// Plays the map's animations in real time: Space pauses and plays them,
+// and . pauses them and steps on to the next moment a tile changes.
+void PlayAnimations(Viewer& viewer, TMapEngine& engine, const LoadedMap& map)
+{
+    const std::int64_t elapsed = viewer.Animation.Tick();
+    if (KeyWasHit(kKeySpace) % 2 != 0)
+        viewer.Paused = !viewer.Paused;
+    if (KeyWasHit(kKeyPeriod) != 0) {
+        viewer.Paused = true;
+        if (map.Animations)
+            if (const std::int64_t next = map.Animations->NextChangeAfter(engine.GetAnimationTime()); next >= 0)
+                engine.SetAnimationTime(next);
+    }
+    if (!viewer.Paused && map.Animations)
+        engine.AdvanceAnimations(elapsed);
+}
+
 // Reads the files again when R was hit or, every kWatchInterval, when one
 // has changed. A failure keeps the map shown and is said once.
 void ReloadWhenChanged(Viewer& viewer, std::optional<LoadedMap>& map, TMapEngine& engine, const ViewOptions& options,
@@ -241,6 +270,8 @@ void ReloadWhenChanged(Viewer& viewer, std::optional<LoadedMap>& map, TMapEngine
     if (std::optional<LoadedMap> reloaded = Load(options, error)) {
         map = std::move(reloaded);
         SetUpEngine(engine, *map->Level, ViewRect{});
+        // The clock runs on: a map edited while it plays goes on playing.
+        engine.SetAnimations(map->Animations);
         viewer.ReloadError.clear();
         return;
     }
@@ -253,7 +284,7 @@ void ReloadWhenChanged(Viewer& viewer, std::optional<LoadedMap>& map, TMapEngine
     viewer.ReloadError = error;
 }
 
-std::string Title(const LoadedMap& map, const Viewer& viewer)
+std::string Title(const LoadedMap& map, const Viewer& viewer, const TMapEngine& engine)
 {
     std::ostringstream title;
     title << "kzm view: " << ToUtf8(map.Level->Dimensions->Name) << " | zoom "
@@ -263,6 +294,13 @@ std::string Title(const LoadedMap& map, const Viewer& viewer)
         for (std::int32_t layer : viewer.Hidden)
             title << ' ' << layer;
     }
+    // Playing, the time changes the title ten times a second; paused, it is
+    // the exact moment shown.
+    if (map.Animations && viewer.Paused)
+        title << " | paused at " << engine.GetAnimationTime() << " ms";
+    else if (map.Animations)
+        title << " | playing " << engine.GetAnimationTime() / 1000 << '.' << engine.GetAnimationTime() / 100 % 10
+              << " s";
     title << " | " << viewer.Fps << " fps";
     if (!viewer.ReloadError.empty())
         title << " | reload failed: " << viewer.ReloadError;
@@ -271,14 +309,14 @@ std::string Title(const LoadedMap& map, const Viewer& viewer)
 
 // Counts the frames of each second and captions the window when its title
 // has changed.
-void ShowTitle(Viewer& viewer, const LoadedMap& map, Clock::time_point now)
+void ShowTitle(Viewer& viewer, const LoadedMap& map, const TMapEngine& engine, Clock::time_point now)
 {
     if (now - viewer.SecondStart >= std::chrono::seconds(1)) {
         viewer.Fps = viewer.Frames;
         viewer.Frames = 0;
         viewer.SecondStart = now;
     }
-    const std::string title = Title(map, viewer);
+    const std::string title = Title(map, viewer, engine);
     if (title != viewer.ShownTitle) {
         SetViewerTitle(FromUtf8(title));
         viewer.ShownTitle = title;
@@ -316,6 +354,7 @@ int View(const ViewOptions& options)
     }
     TMapEngine engine;
     SetUpEngine(engine, *map->Level, ViewRect{});
+    engine.SetAnimations(map->Animations);
     Viewer viewer;
     for (;;) {
         SetBlendMode(kBlendAlpha);
@@ -325,9 +364,10 @@ int View(const ViewOptions& options)
         const int height = ViewerHeight();
         MoveView(viewer, *map->Level, width, height);
         ToggleLayers(viewer.Hidden);
+        PlayAnimations(viewer, engine, *map);
         const auto now = Clock::now();
         ReloadWhenChanged(viewer, map, engine, options, now);
-        ShowTitle(viewer, *map, now);
+        ShowTitle(viewer, *map, engine, now);
         DrawFrame(engine, *map, viewer, width, height);
         ++viewer.Frames;
     }
@@ -339,8 +379,8 @@ Subcommand AddViewCommand(CLI::App& app)
 {
     auto* command = app.add_subcommand("view", "Open a map in a window to look around it; changed files reload");
     command->footer("Keys: arrows scroll (Shift: faster), dragging pans, the wheel or + and - zoom about the pointer, "
-                    "0 zoom 1, Home the start view, F fits the map, 1-9 hide or show layers 0-8, R reloads, "
-                    "Escape or Q ends.");
+                    "0 zoom 1, Home the start view, F fits the map, 1-9 hide or show layers 0-8, Space pauses and "
+                    "plays the tile animations, . steps them to the next change, R reloads, Escape or Q ends.");
     auto options = std::make_shared<ViewOptions>();
     command->add_option("MAP", options->Map, "the .kzm file")->required();
     AddImageOption(*command, options->Images);

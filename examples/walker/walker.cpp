@@ -6,8 +6,9 @@
 // It reads a map, attaches the picture to tileset 0, and walks a character
 // (one frame of that tileset, 57 by default: the sample world's duck) over the
 // map with the arrow keys. The view follows the character; the tiles of one
-// layer (the map's top layer by default) are walls. Escape or the window's
-// close box ends it.
+// layer (the map's top layer by default) are walls; the map's tile animations
+// (water, torches, flags) play in real time. Escape or the window's close box
+// ends it.
 //
 // For tests and demos, a key script plays instead of the keyboard, from
 // --keys or the environment variable WALKER_KEYS: "R20 UL5 .3" holds Right for
@@ -17,12 +18,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <kzm/mapdata/KzmAdditions.h>
 #include <kzm/mapdata/TKZMReader.h>
 #include <kzm/platform/Display.h>
+#include <kzm/platform/FrameClock.h>
 #include <kzm/platform/Input.h>
 #include <kzm/platform/System.h>
 #include <kzm/render/TMapEngine.h>
@@ -101,6 +105,21 @@ int Walk(const std::string& mapPath, const std::string& tilesetPath, int sprite,
     if (wallLayer < 0)
         wallLayer = engine.GetLayerCount() - 1;
 
+    // 2b. The map's tile animations. The file carries them after its last
+    //     section, where the reader never looks; ReadKzmAdditions finds them
+    //     (nothing for a map without any, a reason for a damaged block). The
+    //     engine keeps the table and, from now on, draws each animated tile
+    //     with its frame at the animation time the game gives it.
+    const std::optional<AdditionsRead> additions = ReadKzmAdditions(FromUtf8(mapPath));
+    if (additions && !additions->Failure.empty()) {
+        std::fprintf(stderr, "walker: %s: %s\n", mapPath.c_str(), additions->Failure.c_str());
+        return 1;
+    }
+    if (additions && !additions->Additions.Empty()) {
+        engine.SetAnimations(additions->Additions.Animations);
+        std::printf("walker: playing %zu tile animations\n", additions->Additions.Animations->All().size());
+    }
+
     // 3. Give tileset 0 its picture: SetImage cuts it into frames of the
     //    size the map gives the tileset. The character is one of them.
     Ref<Image> sprites;
@@ -129,8 +148,10 @@ int Walk(const std::string& mapPath, const std::string& tilesetPath, int sprite,
     //    screen instead). Where no display can be made, the process ends.
     OpenDisplay(kScreenWidth, kScreenHeight, 0, 60, 0);
 
-    // 6. The frame loop: one pass per display refresh.
+    // 6. The frame loop: one pass per display refresh. Motion counts frames;
+    //    the animations count time, which the frame clock measures.
     const double width = sprites->FrameWidth, height = sprites->FrameHeight;
+    FrameClock clock;
     bool running = true;
     for (std::size_t frame = 0; running; ++frame) {
         SetBlendMode(kBlendAlpha);  // later draws cover earlier ones, through their transparent pixels
@@ -159,7 +180,8 @@ int Walk(const std::string& mapPath, const std::string& tilesetPath, int sprite,
         // The view follows: scroll so that the character stands mid-screen.
         engine.SetScrollX(kScreenWidth / 2 - int(width) / 2 - x);
         engine.SetScrollY(kScreenHeight / 2 - int(height) / 2 - y);
-        engine.Draw();  // every layer, lowest first; it leaves the last tile's scale set
+        engine.AdvanceAnimations(clock.Tick());  // milliseconds since the frame before
+        engine.Draw();                           // every layer, lowest first; it leaves the last tile's scale set
 
         // The character over the map: one frame of the tileset, unscaled,
         // at its map position plus the scroll.

@@ -4,7 +4,9 @@
 # out; a layer key hides that layer; a map changed on disk is shown again
 # within a second, a broken one is refused while the last good one stays;
 # Escape ends with status 0, and a map that cannot be read ends with 1
-# before any window opens.
+# before any window opens. A map's tile animations play: Space pauses them
+# on the moment `kzm render --whole --advance-animations` draws, and . steps
+# to the next change.
 source "$(dirname "$0")/lib.sh"
 
 MAP_DIR="$WORK/world"
@@ -164,3 +166,64 @@ wait_view
 request_close "$VIEW_WIN"
 expect_exit 0 "the close box"
 ok "the window's close box ends with status 0"
+
+# The sample world with tile animations after its last section (the
+# additions' block of mapdata/KzmAdditions.h): every frame f shows f for
+# 100 ms, then f + 1 for 100 ms, in a loop of 200 ms.
+ANIM_DIR="$WORK/animated"
+mkdir -p "$ANIM_DIR"
+cp "$MAP_DIR/resource0.png" "$ANIM_DIR/"
+/usr/bin/python3 - "$WORK/good.kzm" "$ANIM_DIR/NewWorld.kzm" <<'PY'
+import struct, sys
+chunk = struct.pack("<i", 64) + b"".join(struct.pack("<5i", 0, f, 2, f, 100) + struct.pack("<2i", (f + 1) % 64, 100)
+                                         for f in range(64))
+block = b"\x89KZA\r\n\x1a\n" + struct.pack("<i", 1) + b"ANIM" + struct.pack("<i", len(chunk)) + chunk
+open(sys.argv[2], "wb").write(open(sys.argv[1], "rb").read() + block)
+PY
+MAP="$ANIM_DIR/NewWorld.kzm"
+paused_at() { view_title | sed -n 's/.* | paused at \([0-9]*\) ms | .*/\1/p'; }
+
+start_view "$MAP"
+wait_view
+sleep 0.5
+case "$(view_title)" in *" | playing "*" s | "*) ;; *) fail "the title does not say the animations play: '$(view_title)'" ;; esac
+# Five screenshots taken back to back span more than one 100 ms frame.
+for shot in 1 2 3 4 5; do
+  screenshot "$VIEW_WIN" "$WORK/playing-$shot.png"
+done
+moved=false
+for shot in 2 3 4 5; do
+  [ "$(compare -metric AE "$WORK/playing-1.png" "$WORK/playing-$shot.png" null: 2>&1)" = 0 ] || moved=true
+done
+$moved || fail "the animated map did not change on screen over time"
+ok "the map's animations play ($(view_title))"
+
+xdotool key --window "$VIEW_WIN" space
+sleep 0.4
+paused=$(paused_at)
+[ -n "$paused" ] || fail "Space did not pause the animations: '$(view_title)'"
+screenshot "$VIEW_WIN" "$WORK/paused-1.png"
+sleep 0.5
+screenshot "$VIEW_WIN" "$WORK/paused-2.png"
+[ "$(compare -metric AE "$WORK/paused-1.png" "$WORK/paused-2.png" null: 2>&1)" = 0 ] ||
+  fail "the picture changed while the animations were paused"
+whole_crop "$WORK/expected-paused.png" --advance-animations "$paused"
+shows_like "$WORK/expected-paused.png" || fail "paused at $paused ms, the window is not kzm render's picture of it"
+ok "Space pauses on the moment kzm render --advance-animations $paused draws"
+
+# The next change after t: the millisecond after the 100 ms boundary that
+# ends the frame shown at t.
+xdotool key --window "$VIEW_WIN" period
+sleep 0.4
+stepped=$(paused_at)
+expected=$(((paused < 100 ? 100 : (paused + 99) / 100 * 100) + 1))
+[ "$stepped" = "$expected" ] || fail ". stepped from $paused ms to '${stepped}' ms, expected $expected"
+whole_crop "$WORK/expected-stepped.png" --advance-animations "$stepped"
+shows_like "$WORK/expected-stepped.png" || fail "stepped to $stepped ms, the window is not kzm render's picture of it"
+xdotool key --window "$VIEW_WIN" space
+sleep 0.3
+case "$(view_title)" in *" | playing "*) ;; *) fail "Space did not play the animations again: '$(view_title)'" ;; esac
+ok ". steps to the next change ($paused ms to $stepped ms); Space plays again"
+
+xdotool key --window "$VIEW_WIN" Escape
+expect_exit 0 "Escape"

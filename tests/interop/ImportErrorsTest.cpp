@@ -174,9 +174,12 @@ std::vector<BadInput> Cases()
         {"UnknownOrientation", "m.tmx",
          R"(<map orientation="polar" width="2" height="2" tilewidth="16" tileheight="8"/>)",
          "m.tmx: orientation \"polar\" is none of orthogonal, isometric, staggered and hexagonal"},
-        {"InfiniteIsometric", "m.tmj",
-         R"({"type":"map","orientation":"isometric","infinite":true,"width":2,"height":2,"tilewidth":16,"tileheight":8})",
-         "m.tmj: infinite isometric maps cannot be imported"},
+        // Tiled widens its picture by every layer's offset, hidden or not.
+        {"LayerOffsetFarAway", "m.tmj",
+         R"({"type":"map","orientation":"isometric","width":2,"height":2,"tilewidth":16,"tileheight":8,
+ "layers":[{"type":"group","name":"g","offsetx":6e8,"layers":[
+   {"type":"objectgroup","name":"o","offsetx":6e8,"visible":false,"objects":[]}]}]})",
+         "m.tmj: a picture from (0, 0) to (1200000032, 16) is larger than a .kzm map reaches"},
         {"UnknownStaggerAxis", "m.tmx",
          R"(<map orientation="staggered" staggeraxis="z" width="2" height="2" tilewidth="16" tileheight="8"/>)",
          "stagger axis \"z\" is neither x nor y"},
@@ -288,6 +291,30 @@ TEST(Atlas, AFrameOfItsOwnIsNeverShared)
     EXPECT_EQ(small.Add(red), 3);
 }
 
+// A 4 x 4 picture repeated over 64 x 64 cells would be 65,536 copies, more
+// than the 4,096 tiles, and its size the atlas's frame size: every tile cut
+// in sixteen. In blocks of 64 x 64 copies it is 16 pictures, each cut into
+// 256 frames of the tiles' size.
+TEST(Atlas, ASmallPictureRepeatedOverTheMapKeepsTheTilesFrame)
+{
+    TempDir dir;
+    dir.Write("tiles.png", TilesetPng(4, 2, 16, 16));
+    dir.Write("dot.png", MarkedPng(4, 4, 1));
+    std::string cells = "1";
+    for (int i = 1; i < 64 * 64; ++i)
+        cells += ",1";
+    const std::string map = WriteText(
+        dir, "m.tmx",
+        Map(kTileset + R"(<imagelayer name="dots" repeatx="1" repeaty="1"><image source="dot.png"/></imagelayer>
+ <layer name="a" width="64" height="64"><data encoding="csv">)" +
+                cells + "</data></layer>",
+            R"(width="64" height="64")"));
+    const ToolRun run = Import(map, dir.File("out"));
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find("8192 tiles"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("frames of 16 x 16"), std::string::npos) << run.Out;
+}
+
 TEST(Atlas, LaysFramesOutAsTheEngineCutsThem)
 {
     interop::Atlas atlas(2, 1);
@@ -343,7 +370,6 @@ TEST(ImportReports, WhatAKzmMapCannotHoldAndImportsTheRest)
          {"kzm import: 3 shape objects left out", "kzm import: 1 point objects left out",
           "kzm import: 1 text objects left out", "kzm import: 1 rotated tile objects left out",
           "kzm import: 1 layers imported without their parallax factors",
-          "kzm import: 1 repeated image layers imported once",
           "kzm import: 1 animated tiles imported as their first frame: their frames' pictures differ in size",
           "kzm import: 1 background colour left out"})
         EXPECT_NE(run.Err.find(line), std::string::npos) << line << " in\n" << run.Err;

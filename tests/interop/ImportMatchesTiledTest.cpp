@@ -22,10 +22,6 @@ struct Case {
     // by more than Tolerance.
     int Tolerance = 0;
     std::int64_t Allowed = 0;
-    // tmxrasterizer widens its picture by the largest layer offsets each
-    // way; the grid starts this far into it.
-    int GridLeft = 0;
-    int GridTop = 0;
 };
 
 std::string Tmx(const std::string& attributes, const std::string& body)
@@ -59,19 +55,56 @@ std::vector<Case> Cases()
                                                                     "5,6,0,8"))});
     // Layers over layers, offsets, hidden layers and groups.
     cases.push_back(
-        {"LayersGroupsOffsets",
-         "m.tmx",
+        {"LayersGroupsOffsets", "m.tmx",
          Tmx(grid, kTiles + Csv(R"(name="ground" width="4" height="3")", "1,1,1,1,2,2,2,2,1,2,1,2") +
                        Csv(R"(name="over" width="4" height="3" offsetx="-4" offsety="7")", "0,3,0,4,0,0,5,0,6,0,0,0") +
                        Csv(R"(name="hidden" width="4" height="3" visible="0")", "7,7,7,7,7,7,7,7,7,7,7,7") +
                        R"(<group name="g" offsetx="5" offsety="3">)" +
                        Csv(R"(name="inner" width="4" height="3" offsetx="1" offsety="1")", "8,0,0,0,0,0,0,0,0,0,0,8") +
                        "</group>" + R"(<group name="hidden group" visible="0">)" +
-                       Csv(R"(name="under hidden" width="4" height="3")", "7,7,7,7,7,7,7,7,7,7,7,7") + "</group>"),
+                       Csv(R"(name="under hidden" width="4" height="3")", "7,7,7,7,7,7,7,7,7,7,7,7") + "</group>")});
+    // Tiled widens its picture by every layer's offset, hidden and empty
+    // layers too, out to whole pixels; what reaches further is cut off.
+    cases.push_back(
+        {"OffsetsWidenThePicture", "m.tmx",
+         Tmx(grid,
+             kTiles + Csv(R"(name="ground" width="4" height="3")", "1,2,3,4,5,6,7,8,1,2,3,4") +
+                 Csv(R"(name="left and down" width="4" height="3" offsetx="-5.5" offsety="6.5")",
+                     "8,0,0,0,0,0,0,0,0,0,0,8") +
+                 R"(<objectgroup name="right" offsetx="7.25"/>)" +
+                 R"(<group name="g" offsety="-2"><group name="h" offsety="-1.5">)" +
+                 Csv(R"(name="up, hidden" width="4" height="3" visible="0")", "7,7,7,7,7,7,7,7,7,7,7,7") +
+                 "</group></group>" +
+                 R"(<imagelayer name="past the bottom right" offsetx="40" offsety="30"><image source="back.png"/></imagelayer>
+ <objectgroup name="objects past the edges">
+  <object id="1" gid="5" x="-6" y="10" width="16" height="16"/>
+  <object id="2" gid="6" x="60" y="56" width="16" height="16"/>
+ </objectgroup>)")});
+    // An image layer larger than the map widens nothing: its offset does.
+    cases.push_back(
+        {"ImageLayerBeyondTheGrid", "m.tmx",
+         Tmx(R"(renderorder="right-down" width="2" height="1" tilewidth="16" tileheight="16")",
+             kTiles + Csv(R"(name="a" width="2" height="1")", "1,2") +
+                 R"(<imagelayer name="back" offsetx="-3" offsety="-4"><image source="back.png"/></imagelayer>)")});
+    // Repeated image layers cover the whole picture each way they repeat,
+    // their copies counted from their offset; a small picture repeated
+    // over a wider map goes in blocks of copies.
+    cases.push_back(
+        {"RepeatedImageLayers",
+         "m.tmx",
+         Tmx(R"(renderorder="right-down" width="24" height="3" tilewidth="16" tileheight="16")",
+             kTiles +
+                 R"(<imagelayer name="across" repeatx="1" offsetx="-7" offsety="5"><image source="c2.png"/></imagelayer>
+ <imagelayer name="down" repeaty="1" offsetx="30.5" offsety="-4.5"><image source="c3.png"/></imagelayer>
+ <group name="g" offsetx="4" offsety="3" tintcolor="#ff80ff">
+  <imagelayer name="small, both ways" repeatx="1" repeaty="1" offsetx="2" offsety="1"><image source="dot.png"/></imagelayer>
+ </group>)" +
+                 Csv(R"(name="over them" width="24" height="3" offsetx="-2")",
+                     "0,1,0,2,0,3,0,4,0,5,0,6,0,7,0,8,0,1,0,2,0,3,0,4,"
+                     "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+                     "5,0,6,0,7,0,8,0,1,0,2,0,3,0,4,0,5,0,6,0,7,0,8,0")),
          {},
-         0,
-         0,
-         4,
+         3,
          0});
     // Opacity and tint are baked into the atlas; the painter rounds them its
     // own way, so within a few levels.
@@ -210,6 +243,7 @@ TEST_P(ImportMatchesTiled, WholeRenderOfTheImportEqualsTiledsPicture)
     dir.Write("c3.png", MarkedPng(8, 30, 3));
     dir.Write("c4.png", MarkedPng(8, 30, 4));
     dir.Write("back.png", MarkedPng(50, 30, 5));
+    dir.Write("dot.png", MarkedPng(5, 7, 6));
     for (const auto& [name, text] : c.OtherFiles)
         WriteText(dir, name, text);
     const std::string source = WriteText(dir, c.MapName, c.Map);
@@ -217,7 +251,7 @@ TEST_P(ImportMatchesTiled, WholeRenderOfTheImportEqualsTiledsPicture)
     const ToolRun run = Import(source, dir.File("out"));
     ASSERT_EQ(run.Status, 0) << run.Err;
     const Picture ours = RenderWhole(dir.File("out/NewWorld.kzm"));
-    const Picture tiled = Crop(Rasterize(source), c.GridLeft, c.GridTop, ours.Width, ours.Height);
+    const Picture tiled = Rasterize(source);
     const PictureDifference difference = Compare(ours, tiled, c.Tolerance);
     ASSERT_TRUE(difference.SameSize) << ours.Width << " x " << ours.Height << " against Tiled's " << tiled.Width
                                      << " x " << tiled.Height;

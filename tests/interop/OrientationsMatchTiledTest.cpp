@@ -2,7 +2,8 @@
 // picture: the whole-map render of the import has the size of tmxrasterizer's
 // picture and equals it pixel for pixel. The tiles overlap their neighbours
 // (tall and wide pictures, transparent holes), so a tile placed wrong or
-// drawn out of Tiled's order shows.
+// drawn out of Tiled's order shows; infinite maps show where Tiled bounds
+// their content and what it cuts off.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,7 +24,17 @@ struct Case {
     int PictureWidth = 0, PictureHeight = 0;  // its tileset's tiles
     std::string Objects{};                    // an object group's objects, if any
     std::string Alignment{};                  // the tileset's object alignment, if any
+    bool Infinite = false;                    // the cells in one chunk at kChunkX, kChunkY
+    std::string Extra{};                      // more layers after the tile layer
+    // Pixels that may differ: where Tiled's painter lands a half pixel its
+    // own way (see docs/tiled.md).
+    std::int64_t Allowed = 0;
 };
+
+// An odd column and an even row, away from the origin: the stagger counts
+// from the map's cells, not the chunk's, and the content's blocks of 16 cells
+// begin left of and above the chunk.
+constexpr int kChunkX = -21, kChunkY = 10;
 
 // Eight tiles in one row, gids 1 to 8; every fifth cell empty, flips now and then.
 std::string Map(const Case& c)
@@ -38,17 +49,22 @@ std::string Map(const Case& c)
             csv += (csv.empty() ? "" : ",") + std::to_string(gid);
         }
     const auto number = [](int value) { return "\"" + std::to_string(value) + "\""; };
+    const std::string data = c.Infinite ? "<chunk x=" + number(kChunkX) + " y=" + number(kChunkY) +
+                                              " width=" + number(c.Columns) + " height=" + number(c.Rows) + ">" + csv +
+                                              "</chunk>"
+                                        : csv;
     return R"(<?xml version="1.0" encoding="UTF-8"?>
 <map version="1.8" tiledversion="1.8.2" )" +
            c.Orientation + " renderorder=\"right-down\" width=" + number(c.Columns) + " height=" + number(c.Rows) +
-           " tilewidth=" + number(c.TileWidth) + " tileheight=" + number(c.TileHeight) + R"( infinite="0">
+           " tilewidth=" + number(c.TileWidth) + " tileheight=" + number(c.TileHeight) +
+           " infinite=" + number(c.Infinite ? 1 : 0) + R"(>
  <tileset firstgid="1" name="t" tilewidth=)" +
            number(c.PictureWidth) + " tileheight=" + number(c.PictureHeight) +
            (c.Alignment.empty() ? "" : " objectalignment=\"" + c.Alignment + "\"") +
            R"( tilecount="8" columns="8"><image source="t.png"/></tileset>
  <layer name="ground" width=)" +
-           number(c.Columns) + " height=" + number(c.Rows) + R"(><data encoding="csv">)" + csv + "</data></layer>\n" +
-           (c.Objects.empty() ? "" : "<objectgroup name=\"o\">" + c.Objects + "</objectgroup>") + "</map>\n";
+           number(c.Columns) + " height=" + number(c.Rows) + R"(><data encoding="csv">)" + data + "</data></layer>\n" +
+           (c.Objects.empty() ? "" : "<objectgroup name=\"o\">" + c.Objects + "</objectgroup>") + c.Extra + "</map>\n";
 }
 
 std::string Hexagonal(const std::string& axis, const std::string& index, int side)
@@ -63,6 +79,15 @@ std::vector<Case> Cases()
     const std::string objects = R"(<object id="1" gid="2" x="16" y="48" width="64" height="32"/>
   <object id="2" gid="2147483651" x="70" y="20" width="64" height="32"/>
   <object id="3" gid="5" x="40" y="90" width="64" height="32"/>)";
+    // The same beside an infinite map's chunk: on an isometric map, whose
+    // object positions count tile heights along the cells' edges, and on the
+    // others, in pixels.
+    const std::string nearChunkIsometric = R"(<object id="1" gid="2" x="-640" y="384" width="64" height="32"/>
+  <object id="2" gid="2147483651" x="-600" y="330" width="64" height="32"/>
+  <object id="3" gid="5" x="-560" y="420" width="64" height="32"/>)";
+    const std::string nearChunk = R"(<object id="1" gid="2" x="-400" y="260" width="40" height="48"/>
+  <object id="2" gid="2147483651" x="-370" y="300" width="40" height="48"/>
+  <object id="3" gid="5" x="-340" y="330" width="40" height="48"/>)";
     std::vector<Case> cases = {
         {"Isometric4x3", isometric, 4, 3, 64, 32, 64, 32},
         {"Isometric3x5TallTiles", isometric, 3, 5, 64, 32, 64, 96},
@@ -91,7 +116,58 @@ std::vector<Case> Cases()
             cases.push_back({"Hexagonal5x2OddSide" + name, Hexagonal(axis, index, 7), 5, 2, 32, 32, 32, 32});
             // Tiled draws an odd tile size as the even one below it.
             cases.push_back({"Hexagonal3x4OddTiles" + name, Hexagonal(axis, index, 8), 3, 4, 33, 21, 33, 21});
+            // Infinite maps: a chunk across two blocks of 16 columns.
+            cases.push_back({"InfiniteStaggered6x5TallTiles" + name, staggered, 6, 5, 32, 16, 32, 48, {}, {}, true});
+            cases.push_back({"InfiniteHexagonal6x5TallTiles" + name,
+                             Hexagonal(axis, index, 12),
+                             6,
+                             5,
+                             28,
+                             24,
+                             40,
+                             48,
+                             nearChunk,
+                             {},
+                             true});
         }
+    // Tiled places an infinite isometric map's picture by its blocks of 16
+    // cells in a way of its own, cutting off the cells left of the top
+    // corner of the blocks' diamond; the map's height counts too.
+    cases.push_back({"InfiniteIsometric6x5TallTiles", isometric, 6, 5, 64, 32, 64, 96, {}, {}, true});
+    // Odd tiles stand on half pixels, and there Tiled smooths a few rows
+    // of some tiles where the import rounds: 14 pixels of 303,552 differ.
+    cases.push_back({"InfiniteIsometric7x3OddTiles", isometric, 7, 3, 31, 17, 31, 17, {}, {}, true, {}, 14});
+    cases.push_back({"InfiniteIsometricTileObjects", isometric, 6, 5, 64, 32, 64, 32, nearChunkIsometric, {}, true});
+    // Layer offsets widen the picture; a repeated image layer covers it all.
+    cases.push_back({"InfiniteIsometricOffsetsAndRepeats",
+                     isometric,
+                     6,
+                     5,
+                     64,
+                     32,
+                     64,
+                     32,
+                     {},
+                     {},
+                     true,
+                     R"(<layer name="moved" width="2" height="1" offsetx="-7" offsety="5"><data encoding="csv">
+  <chunk x="-18" y="12" width="2" height="1">3,4</chunk></data></layer>
+ <imagelayer name="sky" repeatx="1" repeaty="1" offsetx="3.5" offsety="-2"><image source="t.png"/></imagelayer>)"});
+    cases.push_back(
+        {"InfiniteStaggeredOffsetsAndRepeats",
+         R"(orientation="staggered" staggeraxis="x")",
+         6,
+         5,
+         32,
+         16,
+         32,
+         16,
+         {},
+         {},
+         true,
+         R"(<imagelayer name="band" repeatx="1" offsetx="-9" offsety="4"><image source="t.png"/></imagelayer>
+ <layer name="moved" width="2" height="1" offsetx="6" offsety="-3"><data encoding="csv">
+  <chunk x="40" y="-3" width="2" height="1">3,4</chunk></data></layer>)"});
     // A single cell, row and column: no stagger to add.
     cases.push_back({"Hexagonal1x1", Hexagonal("x", "odd", 8), 1, 1, 32, 32, 32, 32});
     cases.push_back({"Hexagonal1x3", Hexagonal("x", "even", 8), 1, 3, 32, 32, 32, 32});
@@ -115,7 +191,7 @@ TEST_P(OrientationsMatchTiled, WholeRenderOfTheImportEqualsTiledsPicture)
     const PictureDifference difference = Compare(ours, tiled);
     ASSERT_TRUE(difference.SameSize) << ours.Width << " x " << ours.Height << " against Tiled's " << tiled.Width
                                      << " x " << tiled.Height;
-    EXPECT_EQ(difference.Pixels, 0) << "largest difference " << difference.Largest;
+    EXPECT_LE(difference.Pixels, c.Allowed) << "largest difference " << difference.Largest;
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, OrientationsMatchTiled, ::testing::ValuesIn(Cases()),

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Print.h"
 #include "fuzz/ReaderAgreement.h"
 #include "mapdata/KzmAdditions.h"
 #include "mapdata/KzmWriter.h"
@@ -43,6 +44,34 @@ TEST(TileAnimation, EachMomentShowsItsFrame)
     for (const auto& [ms, frame] : moments)
         EXPECT_EQ(animation.FrameAt(ms), frame) << ms << " ms";
     EXPECT_EQ(animation.LoopMs(), 400);
+}
+
+// The next turn begins the millisecond after a frame's time ends, loop
+// after loop; a frame of no duration ends the changes.
+TEST(TileAnimation, TheNextChangeIsTheMomentAfterTheFrameShownEnds)
+{
+    const TileAnimation looping = Animation({{10, 100}, {11, 50}, {12, 250}});
+    const TileAnimation stopping = Animation({{1, 30}, {2, 0}, {3, 30}});
+    const struct {
+        const TileAnimation& Of;
+        std::int64_t Ms, Next;
+    } cases[] = {
+        {looping, -5, 101},  {looping, 0, 101},   {looping, 100, 101}, {looping, 101, 151},
+        {looping, 400, 401}, {looping, 401, 501}, {looping, 799, 801}, {looping, 4'000'000'000'000, 4'000'000'000'001},
+        {stopping, 0, 31},   {stopping, 30, 31},  {stopping, 31, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.Of.NextChangeAfter(c.Ms), c.Next) << c.Ms << " ms";
+        if (c.Next > 0) {
+            EXPECT_NE(c.Of.FrameAt(c.Next), c.Of.FrameAt(c.Next - 1)) << c.Ms << " ms";
+        }
+    }
+    TileAnimations table;
+    table.Add(looping);
+    table.Add(Animation({{1, 30}, {2, 0}}, 1));
+    EXPECT_EQ(table.NextChangeAfter(0), 31);
+    EXPECT_EQ(table.NextChangeAfter(31), 101);
+    EXPECT_EQ(TileAnimations{}.NextChangeAfter(0), -1);
 }
 
 TEST(TileAnimation, AFrameOfNoDurationStopsTheAnimationThere)
@@ -210,6 +239,7 @@ TEST(KzmAdditionsInAFile, AreInvisibleToTheReaderAndFoundWhereTheSectionsEnd)
         KzmLevelHeader header;
         EXPECT_EQ(ParseKzm(FromUtf8(path), header).SectionsEnd, static_cast<std::int64_t>(plain.size()));
         EXPECT_FALSE(ReadKzmAdditions(FromUtf8(path), static_cast<std::int64_t>(plain.size())));
+        EXPECT_FALSE(ReadKzmAdditions(FromUtf8(path)));
 
         KzmExtras withAdditions = extras;
         withAdditions.Trailing = additions;
@@ -221,6 +251,12 @@ TEST(KzmAdditionsInAFile, AreInvisibleToTheReaderAndFoundWhereTheSectionsEnd)
         ASSERT_TRUE(read);
         EXPECT_EQ(read->Failure, "");
         EXPECT_EQ(read->Additions.Animations->All().size(), 2u);
+        // Found from the path alone, quietly, for a map read whole.
+        const PrintLineCapture lines;
+        const auto found = ReadKzmAdditions(FromUtf8(path));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->Additions.Animations->All().size(), 2u);
+        EXPECT_TRUE(lines.Lines().empty());
     }
 }
 

@@ -206,12 +206,14 @@ TEST_F(Input, TheKeypadsArrows)
         }
 }
 
-TEST_F(Input, LettersDigitsAndUnknownCodes)
+TEST_F(Input, LettersDigitsNamedKeysAndUnknownCodes)
 {
     Press('A');
     Press('7');
+    Press(kKeyPeriod);
     EXPECT_EQ(KeyWasHit('A'), 1);
     EXPECT_EQ(KeyWasHit('7'), 1);
+    EXPECT_EQ(KeyWasHit(kKeyPeriod), 1);
     EXPECT_FALSE(SimulateKey(255, true));
     for (int code : {0, -1, 255, 256, 100000})
         EXPECT_EQ(KeyWasHit(code) + KeyIsDown(code), 0) << code;

@@ -105,7 +105,8 @@ private:
             Out << "none";
         Out << " offset=" << layer.OffsetX << "," << layer.OffsetY << " parallax=" << layer.ParallaxX << ","
             << layer.ParallaxY << " cells=" << layer.CellX << "," << layer.CellY << "+" << layer.Columns << "x"
-            << layer.Rows << " topdown=" << layer.TopDown << " repeat=" << layer.Repeat << "\n";
+            << layer.Rows << " topdown=" << layer.TopDown << " repeat=" << layer.RepeatX << "," << layer.RepeatY
+            << "\n";
         Props(layer.Props, depth + 1);
         if (!layer.Gids.empty()) {
             Indent(depth + 1);

@@ -230,8 +230,8 @@ std::vector<Twins> FieldCases()
         OneField("ParallaxX", On::TileLayer, "parallaxx", "0.5", "0.5", "parallax=0.5,1 "),
         OneField("LayerNameEmpty", On::TileLayer, "name", "", R"("")", "layer tiles \"\" "),
         OneField("DrawOrderIndex", On::ObjectGroup, "draworder", "index", R"("index")", "topdown=0 "),
-        OneField("RepeatX", On::ImageLayer, "repeatx", "1", "true", "repeat=1\n"),
-        OneField("RepeatYTwo", On::ImageLayer, "repeaty", "2", "2", "repeat=1\n"),
+        OneField("RepeatX", On::ImageLayer, "repeatx", "1", "true", "repeat=1,0\n"),
+        OneField("RepeatYTwo", On::ImageLayer, "repeaty", "2", "2", "repeat=0,1\n"),
         OneField("RepeatXZero", On::ImageLayer, "repeatx", "0", "false", "\"sky\" visible=1 opacity=1 "),
         OneField("RepeatXWord", On::ImageLayer, "repeatx", "yes", R"("yes")", "!repeatx \"yes\" is not a number"),
         // Objects.
@@ -336,7 +336,7 @@ std::vector<Twins> WholeMapCases()
          kJsonHead + R"("width":0,"height":0,"infinite":true,)" + kJsonTileset +
              R"("layers":[{"type":"tilelayer","name":"a","chunks":[{"x":-2,"y":0,"width":2,"height":1,"data":[1,2]},)" +
              R"({"x":0,"y":1,"width":2,"height":1,"data":[3,4]}]},{"type":"tilelayer","name":"empty"}]})",
-         "cells=-2,0+4x2 topdown=1 repeat=0\n  gids 1 2 0 0 0 0 3 4\n"},
+         "cells=-2,0+4x2 topdown=1 repeat=0,0\n  gids 1 2 0 0 0 0 3 4\n"},
         {"ChunkWithoutWidth",
          kTmxHead + R"(width="0" height="0" infinite="1">)" + kTmxTileset +
              R"(<layer name="a"><data encoding="csv"><chunk x="0" y="0" height="1">1</chunk></data></layer></map>)",
