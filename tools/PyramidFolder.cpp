@@ -79,12 +79,13 @@ bool TileFiles::Write(const PyramidTile& tile)
     const std::filesystem::path column = Folder / std::to_string(tile.Zoom) / std::to_string(tile.X);
     std::error_code ignored;  // a folder that cannot be made fails the writer below
     std::filesystem::create_directories(column, ignored);
-    PngRowWriter writer(FromUtf8((column / (std::to_string(tile.Y) + ".png")).string()), kPyramidTileSide,
-                        kPyramidTileSide, true);
+    PngRowWriter writer(column / (std::to_string(tile.Y) + ".png"), kPyramidTileSide, kPyramidTileSide, true);
     const std::span<const std::uint8_t> rgba(tile.Rgba);
     const std::size_t rowBytes = std::size_t{kPyramidTileSide} * 4;
-    for (std::size_t row = 0; row < kPyramidTileSide && writer.IsOpen(); ++row)
-        writer.WriteRow(rgba.subspan(row * rowBytes, rowBytes));
+    // A failed row fails the writer, and Finish says so.
+    bool written = writer.IsOpen();
+    for (std::size_t row = 0; row < kPyramidTileSide && written; ++row)
+        written = writer.WriteRow(rgba.subspan(row * rowBytes, rowBytes));
     if (!writer.Finish()) {
         const std::lock_guard<std::mutex> hold(Lock);
         if (FirstError.empty())

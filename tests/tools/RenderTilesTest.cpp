@@ -80,7 +80,7 @@ class KzmRenderTiles : public testing::Test {
 protected:
     KzmRenderTiles()
     {
-        WriteKzmFile(Map, *Level());
+        EXPECT_TRUE(WriteKzmFile(Map, *Level()));
         Dir.Write("resource0.png", TilesetPng());
         // Leaflet's two files as the tool finds them: stand-ins, copied as they are.
         std::filesystem::create_directories(Leaflet);
@@ -202,7 +202,7 @@ TEST_F(KzmRenderTiles, ARunAgainReplacesTheOldLevels)
     auto smaller = Level();
     smaller->Tiles = std::make_shared<ObjectList>();
     smaller->AddTile(MakeTile(0, 0, 0, 0));
-    WriteKzmFile(Map, *smaller);
+    ASSERT_TRUE(WriteKzmFile(Map, *smaller));
     ASSERT_EQ(Run().Status, 0);
     EXPECT_TRUE(std::filesystem::exists(TileFile(2, 0, 0)));
     EXPECT_FALSE(std::filesystem::exists(TileFile(2, 1, 1)));
@@ -264,7 +264,7 @@ TEST_F(KzmRenderTiles, APyramidPastAnyOnePictureStaysWithinTheMemoryBound)
     level->Dimensions->Rows = 1200;
     for (const auto& [x, y] : {std::pair{47900, 38300}, std::pair{24000, 100}, std::pair{100, 30000}})
         level->AddTile(MakeTile(x, y, 1, 0));
-    WriteKzmFile(Map, *level);
+    ASSERT_TRUE(WriteKzmFile(Map, *level));
     const MeasuredRun run = RunKzmMeasured({"render", Map, "--whole", "--tiles", Tiles});
     ASSERT_EQ(run.Status, 0);
     // 48,000 pixels need 188 tiles across: zoom 8.
