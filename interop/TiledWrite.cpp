@@ -96,6 +96,144 @@ nlohmann::json JsonProperties(const Properties& properties)
     return list;
 }
 
+void XmlTileset(pugi::xml_node root, const TiledTileset& tileset)
+{
+    pugi::xml_node node = root.append_child("tileset");
+    node.append_attribute("firstgid") = tileset.FirstGid;
+    node.append_attribute("name") = tileset.Name.c_str();
+    node.append_attribute("tilewidth") = tileset.TileWidth;
+    node.append_attribute("tileheight") = tileset.TileHeight;
+    node.append_attribute("tilecount") = tileset.TileCount;
+    node.append_attribute("columns") = tileset.Columns;
+    if (tileset.Image) {
+        pugi::xml_node image = node.append_child("image");
+        image.append_attribute("source") = tileset.Image->Path.c_str();
+        if (tileset.Image->Trans)
+            image.append_attribute("trans") = Hex(*tileset.Image->Trans).c_str();
+        image.append_attribute("width") = tileset.Image->Width;
+        image.append_attribute("height") = tileset.Image->Height;
+    }
+    for (const TiledTile& tile : tileset.Tiles) {
+        if (tile.Animation.empty())
+            continue;
+        pugi::xml_node tileNode = node.append_child("tile");
+        tileNode.append_attribute("id") = tile.Id;
+        pugi::xml_node animation = tileNode.append_child("animation");
+        for (const TiledFrame& frame : tile.Animation) {
+            pugi::xml_node frameNode = animation.append_child("frame");
+            frameNode.append_attribute("tileid") = frame.TileId;
+            frameNode.append_attribute("duration") = frame.DurationMs;
+        }
+    }
+}
+
+// A layer with the next ids of layers and objects, which it advances.
+void XmlLayer(pugi::xml_node root, const TiledLayer& layer, const std::string& data, int& id, int& objectId)
+{
+    const bool tiles = layer.Type == TiledLayer::Kind::Tiles;
+    pugi::xml_node node = root.append_child(tiles ? "layer" : "objectgroup");
+    node.append_attribute("id") = id++;
+    node.append_attribute("name") = layer.Name.c_str();
+    if (tiles) {
+        node.append_attribute("width") = layer.Columns;
+        node.append_attribute("height") = layer.Rows;
+    } else {
+        node.append_attribute("draworder") = "index";  // the default sorts by y
+    }
+    XmlProperties(node, layer.Props);
+    if (tiles) {
+        pugi::xml_node dataNode = node.append_child("data");
+        if (data == "csv") {
+            dataNode.append_attribute("encoding") = "csv";
+            dataNode.text() = Csv(layer.Gids, layer.Columns).c_str();
+        } else {
+            dataNode.append_attribute("encoding") = "base64";
+            if (data != "base64")
+                dataNode.append_attribute("compression") = data.c_str();
+            dataNode.text() = Base64Data(layer.Gids, data).c_str();
+        }
+        return;
+    }
+    for (const TiledObject& object : layer.Objects) {
+        pugi::xml_node objectNode = node.append_child("object");
+        objectNode.append_attribute("id") = objectId++;
+        objectNode.append_attribute("gid") = object.Gid;
+        objectNode.append_attribute("x") = Number(object.X).c_str();
+        objectNode.append_attribute("y") = Number(object.Y).c_str();
+        objectNode.append_attribute("width") = Number(object.Width).c_str();
+        objectNode.append_attribute("height") = Number(object.Height).c_str();
+        XmlProperties(objectNode, object.Props);
+    }
+}
+
+nlohmann::json JsonTileset(const TiledTileset& tileset)
+{
+    using Json = nlohmann::json;
+    Json entry{{"firstgid", tileset.FirstGid},
+               {"name", tileset.Name},
+               {"tilewidth", tileset.TileWidth},
+               {"tileheight", tileset.TileHeight},
+               {"tilecount", tileset.TileCount},
+               {"columns", tileset.Columns},
+               {"margin", 0},
+               {"spacing", 0}};
+    if (tileset.Image) {
+        entry["image"] = tileset.Image->Path;
+        entry["imagewidth"] = tileset.Image->Width;
+        entry["imageheight"] = tileset.Image->Height;
+        if (tileset.Image->Trans)
+            entry["transparentcolor"] = std::string("#").append(Hex(*tileset.Image->Trans));
+    }
+    Json tiles = Json::array();
+    for (const TiledTile& tile : tileset.Tiles) {
+        if (tile.Animation.empty())
+            continue;
+        Json frames = Json::array();
+        for (const TiledFrame& frame : tile.Animation)
+            frames.push_back(Json{{"tileid", frame.TileId}, {"duration", frame.DurationMs}});
+        tiles.push_back(Json{{"id", tile.Id}, {"animation", std::move(frames)}});
+    }
+    if (!tiles.empty())
+        entry["tiles"] = std::move(tiles);
+    return entry;
+}
+
+// A layer with the next ids of layers and objects, which it advances.
+nlohmann::json JsonLayer(const TiledLayer& layer, const std::string& data, int& id, int& objectId)
+{
+    using Json = nlohmann::json;
+    Json entry{{"id", id++}, {"name", layer.Name}, {"visible", true}, {"opacity", 1}, {"x", 0}, {"y", 0}};
+    if (!layer.Props.empty())
+        entry["properties"] = JsonProperties(layer.Props);
+    if (layer.Type == TiledLayer::Kind::Tiles) {
+        entry["type"] = "tilelayer";
+        entry["width"] = layer.Columns;
+        entry["height"] = layer.Rows;
+        if (data == "csv") {
+            entry["data"] = layer.Gids;
+        } else {
+            entry["encoding"] = "base64";
+            if (data != "base64")
+                entry["compression"] = data;
+            entry["data"] = Base64Data(layer.Gids, data);
+        }
+    } else {
+        entry["type"] = "objectgroup";
+        entry["draworder"] = "index";
+        entry["objects"] = Json::array();
+        for (const TiledObject& object : layer.Objects) {
+            Json objectJson{{"id", objectId++}, {"gid", object.Gid},     {"x", object.X},
+                            {"y", object.Y},    {"width", object.Width}, {"height", object.Height},
+                            {"rotation", 0},    {"visible", true},       {"name", ""},
+                            {"type", ""}};
+            if (!object.Props.empty())
+                objectJson["properties"] = JsonProperties(object.Props);
+            entry["objects"].push_back(objectJson);
+        }
+    }
+    return entry;
+}
+
 }  // namespace
 
 std::string WriteTmx(const TiledMap& map, const std::string& data)
@@ -114,72 +252,11 @@ std::string WriteTmx(const TiledMap& map, const std::string& data)
     root.append_attribute("tileheight") = map.TileHeight;
     root.append_attribute("infinite") = 0;
     XmlProperties(root, map.Props);
-    for (const TiledTileset& tileset : map.Tilesets) {
-        pugi::xml_node node = root.append_child("tileset");
-        node.append_attribute("firstgid") = tileset.FirstGid;
-        node.append_attribute("name") = tileset.Name.c_str();
-        node.append_attribute("tilewidth") = tileset.TileWidth;
-        node.append_attribute("tileheight") = tileset.TileHeight;
-        node.append_attribute("tilecount") = tileset.TileCount;
-        node.append_attribute("columns") = tileset.Columns;
-        if (tileset.Image) {
-            pugi::xml_node image = node.append_child("image");
-            image.append_attribute("source") = tileset.Image->Path.c_str();
-            if (tileset.Image->Trans)
-                image.append_attribute("trans") = Hex(*tileset.Image->Trans).c_str();
-            image.append_attribute("width") = tileset.Image->Width;
-            image.append_attribute("height") = tileset.Image->Height;
-        }
-        for (const TiledTile& tile : tileset.Tiles) {
-            if (tile.Animation.empty())
-                continue;
-            pugi::xml_node tileNode = node.append_child("tile");
-            tileNode.append_attribute("id") = tile.Id;
-            pugi::xml_node animation = tileNode.append_child("animation");
-            for (const TiledFrame& frame : tile.Animation) {
-                pugi::xml_node frameNode = animation.append_child("frame");
-                frameNode.append_attribute("tileid") = frame.TileId;
-                frameNode.append_attribute("duration") = frame.DurationMs;
-            }
-        }
-    }
+    for (const TiledTileset& tileset : map.Tilesets)
+        XmlTileset(root, tileset);
     int id = 1, objectId = 1;
-    for (const TiledLayer& layer : map.Layers) {
-        const bool tiles = layer.Type == TiledLayer::Kind::Tiles;
-        pugi::xml_node node = root.append_child(tiles ? "layer" : "objectgroup");
-        node.append_attribute("id") = id++;
-        node.append_attribute("name") = layer.Name.c_str();
-        if (tiles) {
-            node.append_attribute("width") = layer.Columns;
-            node.append_attribute("height") = layer.Rows;
-        } else {
-            node.append_attribute("draworder") = "index";  // the default sorts by y
-        }
-        XmlProperties(node, layer.Props);
-        if (tiles) {
-            pugi::xml_node dataNode = node.append_child("data");
-            if (data == "csv") {
-                dataNode.append_attribute("encoding") = "csv";
-                dataNode.text() = Csv(layer.Gids, layer.Columns).c_str();
-            } else {
-                dataNode.append_attribute("encoding") = "base64";
-                if (data != "base64")
-                    dataNode.append_attribute("compression") = data.c_str();
-                dataNode.text() = Base64Data(layer.Gids, data).c_str();
-            }
-            continue;
-        }
-        for (const TiledObject& object : layer.Objects) {
-            pugi::xml_node objectNode = node.append_child("object");
-            objectNode.append_attribute("id") = objectId++;
-            objectNode.append_attribute("gid") = object.Gid;
-            objectNode.append_attribute("x") = Number(object.X).c_str();
-            objectNode.append_attribute("y") = Number(object.Y).c_str();
-            objectNode.append_attribute("width") = Number(object.Width).c_str();
-            objectNode.append_attribute("height") = Number(object.Height).c_str();
-            XmlProperties(objectNode, object.Props);
-        }
-    }
+    for (const TiledLayer& layer : map.Layers)
+        XmlLayer(root, layer, data, id, objectId);
     root.append_attribute("nextlayerid") = id;
     root.append_attribute("nextobjectid") = objectId;
     std::ostringstream out;
@@ -197,69 +274,12 @@ std::string WriteTmj(const TiledMap& map, const std::string& data)
     if (!map.Props.empty())
         root["properties"] = JsonProperties(map.Props);
     root["tilesets"] = Json::array();
-    for (const TiledTileset& tileset : map.Tilesets) {
-        Json entry{{"firstgid", tileset.FirstGid},
-                   {"name", tileset.Name},
-                   {"tilewidth", tileset.TileWidth},
-                   {"tileheight", tileset.TileHeight},
-                   {"tilecount", tileset.TileCount},
-                   {"columns", tileset.Columns},
-                   {"margin", 0},
-                   {"spacing", 0}};
-        if (tileset.Image) {
-            entry["image"] = tileset.Image->Path;
-            entry["imagewidth"] = tileset.Image->Width;
-            entry["imageheight"] = tileset.Image->Height;
-            if (tileset.Image->Trans)
-                entry["transparentcolor"] = std::string("#").append(Hex(*tileset.Image->Trans));
-        }
-        Json tiles = Json::array();
-        for (const TiledTile& tile : tileset.Tiles) {
-            if (tile.Animation.empty())
-                continue;
-            Json frames = Json::array();
-            for (const TiledFrame& frame : tile.Animation)
-                frames.push_back(Json{{"tileid", frame.TileId}, {"duration", frame.DurationMs}});
-            tiles.push_back(Json{{"id", tile.Id}, {"animation", std::move(frames)}});
-        }
-        if (!tiles.empty())
-            entry["tiles"] = std::move(tiles);
-        root["tilesets"].push_back(entry);
-    }
+    for (const TiledTileset& tileset : map.Tilesets)
+        root["tilesets"].push_back(JsonTileset(tileset));
     root["layers"] = Json::array();
     int id = 1, objectId = 1;
-    for (const TiledLayer& layer : map.Layers) {
-        Json entry{{"id", id++}, {"name", layer.Name}, {"visible", true}, {"opacity", 1}, {"x", 0}, {"y", 0}};
-        if (!layer.Props.empty())
-            entry["properties"] = JsonProperties(layer.Props);
-        if (layer.Type == TiledLayer::Kind::Tiles) {
-            entry["type"] = "tilelayer";
-            entry["width"] = layer.Columns;
-            entry["height"] = layer.Rows;
-            if (data == "csv") {
-                entry["data"] = layer.Gids;
-            } else {
-                entry["encoding"] = "base64";
-                if (data != "base64")
-                    entry["compression"] = data;
-                entry["data"] = Base64Data(layer.Gids, data);
-            }
-        } else {
-            entry["type"] = "objectgroup";
-            entry["draworder"] = "index";
-            entry["objects"] = Json::array();
-            for (const TiledObject& object : layer.Objects) {
-                Json objectJson{{"id", objectId++}, {"gid", object.Gid},     {"x", object.X},
-                                {"y", object.Y},    {"width", object.Width}, {"height", object.Height},
-                                {"rotation", 0},    {"visible", true},       {"name", ""},
-                                {"type", ""}};
-                if (!object.Props.empty())
-                    objectJson["properties"] = JsonProperties(object.Props);
-                entry["objects"].push_back(objectJson);
-            }
-        }
-        root["layers"].push_back(entry);
-    }
+    for (const TiledLayer& layer : map.Layers)
+        root["layers"].push_back(JsonLayer(layer, data, id, objectId));
     root["nextlayerid"] = id;
     root["nextobjectid"] = objectId;
     return root.dump(1) + "\n";

@@ -211,12 +211,7 @@ TilePyramid::TilePyramid(TRKLevel& level, const WholeMapOptions& options, TileWa
 
 bool TilePyramid::ForEachTile(const TileVisit& visit) const
 {
-    if (Tiles)
-        return Tiles(visit);
-    for (const Ref<Object>& entry : Level.Tiles->Entries())
-        if (const TRKTile* tile = As<TRKTile>(entry))
-            visit(*tile);
-    return true;
+    return WalkTiles(Tiles, Level, visit);
 }
 
 void TilePyramid::Plan()

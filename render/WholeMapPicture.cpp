@@ -112,14 +112,19 @@ WholeMapPicture::WholeMapPicture(TRKLevel& level, const WholeMapOptions& options
     Plan(survey);
 }
 
-bool WholeMapPicture::ForEachTile(const TileVisit& visit) const
+bool WalkTiles(const TileWalk& walk, const TRKLevel& level, const TileVisit& visit)
 {
-    if (Tiles)
-        return Tiles(visit);
-    for (const Ref<Object>& entry : Level.Tiles->Entries())
+    if (walk)
+        return walk(visit);
+    for (const Ref<Object>& entry : level.Tiles->Entries())
         if (const TRKTile* tile = As<TRKTile>(entry))
             visit(*tile);
     return true;
+}
+
+bool WholeMapPicture::ForEachTile(const TileVisit& visit) const
+{
+    return WalkTiles(Tiles, Level, visit);
 }
 
 struct WholeMapPicture::Extent {

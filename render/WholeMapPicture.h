@@ -104,6 +104,10 @@ std::optional<MapQuad> DrawnQuad(const TRKTile& tile, const WholeMapOptions& opt
 using TileVisit = std::function<void(const TRKTile& tile)>;
 using TileWalk = std::function<bool(const TileVisit& visit)>;
 
+// Walks a map's tiles with walk when there is one (a map streamed from its
+// file), or over the level's own list.
+bool WalkTiles(const TileWalk& walk, const TRKLevel& level, const TileVisit& visit);
+
 // What a walk of a map's tiles tells the picture's plan, gathered by
 // whoever walks them first (a tool's read of the file) so that the picture
 // need not walk them once more: the layers that hold a tile, whether the

@@ -81,6 +81,56 @@ std::vector<Keys> ParseScript(const std::string& text)
     return frames;
 }
 
+// The map's tile animations, attached to the engine. The file carries them
+// after its last section, where the reader never looks; ReadKzmAdditions
+// finds them (nothing for a map without any, a reason for a damaged block).
+// The engine keeps the table and, from then on, draws each animated tile with
+// its frame at the animation time the game gives it. False, said, when the
+// block is damaged.
+bool AttachAnimations(TMapEngine& engine, const std::string& mapPath)
+{
+    const std::optional<AdditionsRead> additions = ReadKzmAdditions(FromUtf8(mapPath));
+    if (additions && !additions->Failure.empty()) {
+        std::fprintf(stderr, "walker: %s: %s\n", mapPath.c_str(), additions->Failure.c_str());
+        return false;
+    }
+    if (additions && !additions->Additions.Empty()) {
+        engine.SetAnimations(additions->Additions.Animations);
+        std::printf("walker: playing %zu tile animations\n", additions->Additions.Animations->All().size());
+    }
+    return true;
+}
+
+// Where the tiles of the wall layer show.
+std::vector<Box> WallsOf(TMapEngine& engine, int wallLayer)
+{
+    std::vector<Box> walls;
+    engine.GetTiles()->ForEach([&](const Ref<Object>& element) {
+        const TRKTile* tile = As<TRKTile>(element);  // a list may hold other classes
+        if (tile && tile->Layer == wallLayer)
+            if (Ref<Image> image = engine.FindTilesetImage(engine.GetTilesets(), *tile))
+                walls.push_back(Shows(*tile, *image));
+    });
+    return walls;
+}
+
+// Moves the character of width x height at (x, y) one step as the keys say,
+// one axis at a time, so that it slides along a wall. It may leave a wall it
+// stands in, but not enter one.
+void Move(int& x, int& y, const Keys& keys, const std::vector<Box>& walls, double width, double height)
+{
+    const int moves[2][2] = {{(keys.Right - keys.Left) * kStep, 0}, {0, (keys.Down - keys.Up) * kStep}};
+    for (const auto& move : moves) {
+        const Box now{double(x), double(y), x + width, y + height};
+        const Box next{now.Left + move[0], now.Top + move[1], now.Right + move[0], now.Bottom + move[1]};
+        if (std::none_of(walls.begin(), walls.end(),
+                         [&](const Box& wall) { return next.Overlaps(wall) && !now.Overlaps(wall); })) {
+            x += move[0];
+            y += move[1];
+        }
+    }
+}
+
 int Walk(const std::string& mapPath, const std::string& tilesetPath, int sprite, int wallLayer, int x, int y,
          const std::vector<Keys>* script)
 {
@@ -105,20 +155,9 @@ int Walk(const std::string& mapPath, const std::string& tilesetPath, int sprite,
     if (wallLayer < 0)
         wallLayer = engine.GetLayerCount() - 1;
 
-    // 2b. The map's tile animations. The file carries them after its last
-    //     section, where the reader never looks; ReadKzmAdditions finds them
-    //     (nothing for a map without any, a reason for a damaged block). The
-    //     engine keeps the table and, from now on, draws each animated tile
-    //     with its frame at the animation time the game gives it.
-    const std::optional<AdditionsRead> additions = ReadKzmAdditions(FromUtf8(mapPath));
-    if (additions && !additions->Failure.empty()) {
-        std::fprintf(stderr, "walker: %s: %s\n", mapPath.c_str(), additions->Failure.c_str());
+    // 2b. The map's tile animations (AttachAnimations, above).
+    if (!AttachAnimations(engine, mapPath))
         return 1;
-    }
-    if (additions && !additions->Additions.Empty()) {
-        engine.SetAnimations(additions->Additions.Animations);
-        std::printf("walker: playing %zu tile animations\n", additions->Additions.Animations->All().size());
-    }
 
     // 3. Give tileset 0 its picture: SetImage cuts it into frames of the
     //    size the map gives the tileset. The character is one of them.
@@ -136,13 +175,7 @@ int Walk(const std::string& mapPath, const std::string& tilesetPath, int sprite,
     }
 
     // 4. The walls: where the tiles of the wall layer show.
-    std::vector<Box> walls;
-    engine.GetTiles()->ForEach([&](const Ref<Object>& element) {
-        const TRKTile* tile = As<TRKTile>(element);
-        if (tile && tile->Layer == wallLayer)
-            if (Ref<Image> image = engine.FindTilesetImage(engine.GetTilesets(), *tile))
-                walls.push_back(Shows(*tile, *image));
-    });
+    const std::vector<Box> walls = WallsOf(engine, wallLayer);
 
     // 5. Open an 800 x 600 window (depth 0; a depth such as 32 asks for full
     //    screen instead). Where no display can be made, the process ends.
@@ -164,18 +197,7 @@ int Walk(const std::string& mapPath, const std::string& tilesetPath, int sprite,
             keys = {KeyIsDown(kKeyLeft) != 0, KeyIsDown(kKeyRight) != 0, KeyIsDown(kKeyUp) != 0,
                     KeyIsDown(kKeyDown) != 0};
 
-        // One axis at a time, so the character slides along a wall. It may
-        // leave a wall it stands in, but not enter one.
-        const int moves[2][2] = {{(keys.Right - keys.Left) * kStep, 0}, {0, (keys.Down - keys.Up) * kStep}};
-        for (const auto& move : moves) {
-            const Box now{double(x), double(y), x + width, y + height};
-            const Box next{now.Left + move[0], now.Top + move[1], now.Right + move[0], now.Bottom + move[1]};
-            if (std::none_of(walls.begin(), walls.end(),
-                             [&](const Box& wall) { return next.Overlaps(wall) && !now.Overlaps(wall); })) {
-                x += move[0];
-                y += move[1];
-            }
-        }
+        Move(x, y, keys, walls, width, height);
 
         // The view follows: scroll so that the character stands mid-screen.
         engine.SetScrollX(kScreenWidth / 2 - int(width) / 2 - x);

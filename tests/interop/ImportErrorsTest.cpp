@@ -373,9 +373,11 @@ TEST(ImportReports, WhatAKzmMapCannotHoldAndImportsTheRest)
           "kzm import: 1 animated tiles imported as their first frame: their frames' pictures differ in size",
           "kzm import: 1 background colour left out"})
         EXPECT_NE(run.Err.find(line), std::string::npos) << line << " in\n" << run.Err;
-    // Three tiles, the image layer and the two unrotated tile objects; the
+    // Three tiles, the image layer repeated across the map (four copies in
+    // one picture, two tiles wide) and the two unrotated tile objects; the
     // animation of tile 1, which two cells show.
-    EXPECT_NE(run.Out.find("3 layers, 6 tiles, 1 animations"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("3 layers, 7 tiles, 1 animations"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Err.find("repeated"), std::string::npos) << run.Err;
 }
 
 }  // namespace

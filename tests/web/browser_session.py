@@ -164,6 +164,23 @@ def state(browser):
                             " canvasHidden: document.getElementById('canvas').hidden }; })()")
 
 
+def save_observations(work, seen):
+    """What a session saw, for its shell test to judge."""
+    with open(os.path.join(work, "observations.json"), "w") as out:
+        json.dump(seen, out, indent=1)
+
+
+def run_session(main, script):
+    """Runs a session's main; exit status 1 with the reason, not a trace, for the test's log."""
+    try:
+        main()
+    except Exception as error:
+        where = [f"line {f.lineno} ({f.line})" for f in traceback.extract_tb(error.__traceback__)
+                 if f.filename == script]
+        print(f"{os.path.basename(script)}: {error!r} at {', '.join(where)}", file=sys.stderr)
+        sys.exit(1)
+
+
 def main():
     web_dir, work, picked_map, picked_png, broken_map = sys.argv[1:6]
     server = serve(web_dir)
@@ -224,15 +241,8 @@ def main():
         browser.close()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
-    with open(os.path.join(work, "observations.json"), "w") as out:
-        json.dump(seen, out, indent=1)
+    save_observations(work, seen)
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Exception as error:  # the reason, not a trace, for the test's log
-        where = [f"line {f.lineno} ({f.line})" for f in traceback.extract_tb(error.__traceback__)
-                 if f.filename == __file__]
-        print(f"browser_session: {error!r} at {', '.join(where)}", file=sys.stderr)
-        sys.exit(1)
+    run_session(main, __file__)

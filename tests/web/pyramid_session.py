@@ -13,14 +13,12 @@ Exit status: 0 when the session ran (whatever it saw), 1 when the browser or
 the page could not be driven, with the reason on standard error.
 """
 
-import json
 import os
 import shutil
 import sys
 import tempfile
-import traceback
 
-from browser_session import Browser
+from browser_session import Browser, run_session, save_observations
 
 # Every tile image on the page, and whether all have loaded and faded in.
 TILES = ("(() => { const tiles = [...document.querySelectorAll('img.leaflet-tile')];"
@@ -62,15 +60,8 @@ def main():
     finally:
         browser.close()
         shutil.rmtree(profile, ignore_errors=True)
-    with open(os.path.join(work, "observations.json"), "w") as out:
-        json.dump(seen, out, indent=1)
+    save_observations(work, seen)
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Exception as error:  # the reason, not a trace, for the test's log
-        where = [f"line {f.lineno} ({f.line})" for f in traceback.extract_tb(error.__traceback__)
-                 if f.filename == __file__]
-        print(f"pyramid_session: {error!r} at {', '.join(where)}", file=sys.stderr)
-        sys.exit(1)
+    run_session(main, __file__)
