@@ -73,8 +73,8 @@ AtlasPages PlaceOnPictures(int frameCount, int capacity, const std::vector<std::
     std::unordered_map<int, const std::vector<int>*> groupOf;  // by its still's frame
     for (const std::vector<int>& group : groups) {
         if (static_cast<std::int64_t>(group.size()) > capacity)
-            throw TiledError("an animation of " + std::to_string(group.size() - 1) + " frames does not fit one atlas of " +
-                             std::to_string(capacity) + " frames");
+            throw TiledError("an animation of " + std::to_string(group.size() - 1) +
+                             " frames does not fit one atlas of " + std::to_string(capacity) + " frames");
         groupOf.emplace(group.front(), &group);
     }
     const auto startPicture = [&pages] {

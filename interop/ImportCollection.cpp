@@ -97,14 +97,19 @@ void ImportCollection::MakeAtlases(ImportResult& result, AtlasPages& pages)
             }
         }
         const int capacity = atlas.PictureCapacity();
-        if (capacity < 1 || atlas.FrameCount() > std::int64_t{capacity} * kMaxAtlases)
-            atlas.Build(layout);  // says how large one atlas would be
+        if (capacity < 1)
+            atlas.Build(layout);  // says how large the one frame's picture would be
+        const auto tooMany = [&](const std::string& pictures) {
+            return TiledError(Source + ": the atlas's " + std::to_string(atlas.FrameCount()) + " frames of " +
+                              std::to_string(frame.Width) + " x " + std::to_string(frame.Height) + " need " + pictures +
+                              " pictures of at most " + std::to_string(capacity) + " frames, more than the " +
+                              std::to_string(kMaxAtlases) + " an import writes");
+        };
+        if (atlas.FrameCount() > std::int64_t{capacity} * kMaxAtlases)
+            throw tooMany("more");
         pages = PlaceOnPictures(atlas.FrameCount(), capacity, groups);
         if (pages.Frames.size() > static_cast<std::size_t>(kMaxAtlases))
-            throw TiledError(Source + ": the atlas's " + std::to_string(atlas.FrameCount()) + " frames of " +
-                             std::to_string(frame.Width) + " x " + std::to_string(frame.Height) + " need " +
-                             std::to_string(pages.Frames.size()) + " pictures of at most " + std::to_string(capacity) +
-                             " frames, more than the " + std::to_string(kMaxAtlases) + " an import writes");
+            throw tooMany(std::to_string(pages.Frames.size()));
     }
     for (const std::vector<int>& frames : pages.Frames) {
         AtlasPicture& picture = result.Atlases.emplace_back();
@@ -128,7 +133,8 @@ Ref<TileAnimations> ImportCollection::MakeAnimations(const AtlasPages& pages) co
             animation.TilesetId = home.Tileset;
             animation.Frame = home.Frame;
             for (const auto& [picture, duration] : animated.Frames)
-                animation.Frames.push_back({pages.FrameIn(home.Tileset, Tiles.Cuts[picture].Frames[position]), duration});
+                animation.Frames.push_back(
+                    {pages.FrameIn(home.Tileset, Tiles.Cuts[picture].Frames[position]), duration});
             animations->Add(std::move(animation));
         }
     }
@@ -179,10 +185,8 @@ std::vector<std::string> ImportCollection::DroppedLines() const
     report(Dropped.Rotated, "rotated tile objects left out: tiles cannot be rotated");
     report(Dropped.Parallax, "layers imported without their parallax factors");
     report(Dropped.Uneven, "animated tiles imported as their first frame: their frames' pictures differ in size");
-    if (Dropped.Backgrounds == 1)
-        lines.push_back("background colour left out: the test bed clears to black");
-    else
-        report(Dropped.Backgrounds, "maps' background colours left out: the test bed clears to black");
+    report(Dropped.Backgrounds, Dropped.Backgrounds == 1 ? "background colour left out: the test bed clears to black"
+                                                         : "background colours left out: the test bed clears to black");
     lines.insert(lines.end(), Lines.begin(), Lines.end());
     return lines;
 }
@@ -228,7 +232,8 @@ void ImportedTiles::ForEach(const std::function<void(const TRKTile&)>& visit) co
         tile.Layer = piece.Layer;
         for (int row = 0; row < cut.Rows; ++row)
             for (int column = 0; column < cut.Columns; ++column) {
-                const FrameHome& home = Homes[static_cast<std::size_t>(cut.Frames[static_cast<std::size_t>(row) * cut.Columns + column])];
+                const FrameHome& home =
+                    Homes[static_cast<std::size_t>(cut.Frames[static_cast<std::size_t>(row) * cut.Columns + column])];
                 tile.TilesetId = home.Tileset;
                 tile.Frame = home.Frame;
                 // The first frame stands on the piece's corner: no rounding

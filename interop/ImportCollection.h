@@ -34,8 +34,7 @@ ImportGrid GridCovering(std::int64_t width, std::int64_t height, std::int64_t ti
 class ImportCollection {
 public:
     // source names the import in messages: the map or world file.
-    ImportCollection(std::string source, const ImportOptions& options) : Source(std::move(source)), Options(options)
-    {}
+    ImportCollection(std::string source, const ImportOptions& options) : Source(std::move(source)), Options(options) {}
 
     const std::string Source;
     const ImportOptions& Options;

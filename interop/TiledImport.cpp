@@ -48,8 +48,13 @@ struct Inherited {
 class Importer {
 public:
     Importer(const TiledMap& map, ImportCollection& into, std::int64_t originX, std::int64_t originY)
-        : Map(map), Into(into), Options(into.Options), Projection(map), Frame(TiledPictureFrame(map, Projection)),
-          OriginX(originX), OriginY(originY)
+        : Map(map),
+          Into(into),
+          Options(into.Options),
+          Projection(map),
+          Frame(TiledPictureFrame(map, Projection)),
+          OriginX(originX),
+          OriginY(originY)
     {}
 
     // The layers the map numbers: at least 1, at least its "LayerCount".
@@ -65,7 +70,7 @@ private:
     // import, so that no other map's tile shares its still.
     std::map<std::pair<const TiledTileset*, int>, int> AnimatedTiles;
     std::set<std::pair<const TiledTileset*, int>> Uneven;  // animated tiles shown as their first frame
-    const std::int64_t OriginX, OriginY;                    // where the map's pixel (0, 0) goes
+    const std::int64_t OriginX, OriginY;                   // where the map's pixel (0, 0) goes
     std::int32_t NextLayer = 0;
     std::int64_t Cells = 0;  // the drawn cells of every tile layer
 
@@ -242,7 +247,7 @@ void Importer::PlaceChecked(int picture, double x, double y, std::int32_t look, 
         throw Into.TooManyTiles();
     // Half pixels round up, as Tiled's painter rounds them.
     Into.Tiles.Pieces.push_back({picture, static_cast<std::int32_t>(std::floor(mapX + 0.5)),
-                            static_cast<std::int32_t>(std::floor(mapY + 0.5)), layer, look});
+                                 static_cast<std::int32_t>(std::floor(mapY + 0.5)), layer, look});
 }
 
 void Importer::AddTileLayer(const TiledLayer& layer, const Inherited& state, std::int32_t number)
@@ -335,7 +340,8 @@ void Importer::AddObjectLayer(const TiledLayer& layer, const Inherited& state, s
         const TiledProjection::Point corner =
             Projection.ObjectTopLeft(object->X, object->Y, width, height, tileset->ObjectAlignment);
         Place(picture, corner.X + state.OffsetX + tileset->OffsetX * scaleX,
-              corner.Y + state.OffsetY + tileset->OffsetY * scaleY, Into.LookOf(scaleX, scaleY, &object->Props), number);
+              corner.Y + state.OffsetY + tileset->OffsetY * scaleY, Into.LookOf(scaleX, scaleY, &object->Props),
+              number);
     }
 }
 
@@ -373,7 +379,7 @@ void Importer::AddImageLayer(const TiledLayer& layer, const Inherited& state, st
     // still an error.
     if (std::error_code error; !layer.Picture->Embedded && !std::filesystem::exists(layer.Picture->Path, error)) {
         Into.Lines.push_back("image layer \"" + layer.Name + "\" left out: its picture " + layer.Picture->Path +
-                                  " is missing");
+                             " is missing");
         return;
     }
     const std::string user = "image layer \"" + layer.Name + "\"";

@@ -81,8 +81,7 @@ struct Pattern {
 
 // The pattern's expression and numbers, or none and why when Tiled skips
 // it; TiledError past the bounds.
-std::optional<Pattern> ReadPattern(const TiledWorld& world, const Json& object, std::size_t index,
-                                   std::string& skipped)
+std::optional<Pattern> ReadPattern(const TiledWorld& world, const Json& object, std::size_t index, std::string& skipped)
 {
     std::string text;
     if (object.is_object())

@@ -45,7 +45,7 @@ constexpr std::int64_t kMaxWorldCells = std::int64_t{1} << 27;
 
 struct TiledWorld {
     struct Placement {
-        std::string Path;   // resolved against the world's folder
+        std::string Path;    // resolved against the world's folder
         std::int64_t X = 0;  // world pixels of the map's origin
         std::int64_t Y = 0;
     };

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -15,8 +15,8 @@
 
 #include "interop/ImportCollection.h"
 #include "interop/TiledFrame.h"
-#include "interop/TiledProjection.h"
 #include "interop/TiledImport.h"
+#include "interop/TiledProjection.h"
 #include "interop/TiledWorld.h"
 
 namespace kzm::interop {

@@ -78,7 +78,7 @@ DiffSide::DiffSide(const std::string& path)
     Streamed.emplace(path, [this](const TRKTile& tile) { Surveyed.Add(tile); });
     if (Streamed->Errored())
         throw std::runtime_error("cannot read " + path + ": " + ToUtf8(Streamed->Outcome().FailureText));
-    AttachImageBesideMap(Streamed->Level(), path, {});
+    AttachImagesBesideMap(Streamed->Level(), path, {});
 }
 
 void DiffSide::Import(const std::string& path)

@@ -51,8 +51,8 @@ int Export(const ExportOptions& options)
     std::vector<interop::ExportPicture> pictures;
     for (const ImageOption& image : options.Images)
         pictures.push_back({image.Id, image.Path});
-    if (const std::optional<ImageOption> image = ImageBesideMap(options.Map, options.Images))
-        pictures.push_back({image->Id, image->Path});
+    for (const ImageOption& image : ImagesBesideMap(options.Map, options.Images))
+        pictures.push_back({image.Id, image.Path});
     // The export walks the tiles once to sort them and once for each layer
     // it keeps: at most one walk more than the map has layers.
     Progress progress("kzm export", "tiles", options.Quiet);

@@ -42,19 +42,18 @@ interop::ImportResult ImportSource(const ImportCommandOptions& options, Progress
 {
     interop::ImportOptions import;
     import.IgnoreVisibility = options.IgnoreVisibility;
-    import.Progress = [&progress](std::int64_t placed, std::int64_t total) {
-        progress.SetTotal(total);
-        progress.Update(placed);
-    };
-    if (interop::HasWorldExtension(options.Source)) {
-        const interop::TiledWorld world = interop::ReadTiledWorld(options.Source);
-        progress.Stage("importing maps", 0, 0.5, "maps");
-        return interop::ImportTiledWorld(world, import);
-    }
-    const interop::TiledMap map = interop::ReadTiledMap(options.Source);
-    progress.Stage("placing tiles", 0, 0.5);
-    return interop::ImportTiledMap(map, import);
+    import.Progress = [&progress](std::int64_t placed, std::int64_t total) { progress.SetTotal(total);
+    progress.Update(placed);
+};
+if (interop::HasWorldExtension(options.Source)) {
+    const interop::TiledWorld world = interop::ReadTiledWorld(options.Source);
+    progress.Stage("importing maps", 0, 0.5, "maps");
+    return interop::ImportTiledWorld(world, import);
 }
+const interop::TiledMap map = interop::ReadTiledMap(options.Source);
+progress.Stage("placing tiles", 0, 0.5);
+return interop::ImportTiledMap(map, import);
+}  // namespace
 
 int Import(const ImportCommandOptions& options)
 {
@@ -104,6 +103,10 @@ int Import(const ImportCommandOptions& options)
             return 1;
         }
     }
+    // The tools attach every numbered picture beside the map: an earlier
+    // import's past this one's would go to tilesets this map does not have.
+    for (auto id = static_cast<std::int32_t>(result.Atlases.size()); id < interop::kMaxAtlases; ++id)
+        std::filesystem::remove(folder / TilesetImageFile(id), error);
     const TRKMapDimensions& dimensions = *result.Level->GetDimensions();
     std::cout << map.string() << ": " << dimensions.Columns << " x " << dimensions.Rows << " cells of "
               << dimensions.TileWidth << " x " << dimensions.TileHeight << ", " << dimensions.LayerCount << " layers, "
@@ -118,7 +121,7 @@ int Import(const ImportCommandOptions& options)
     return 0;
 }
 
-}  // namespace
+}  // namespace kzm::tool
 
 Subcommand AddImportCommand(CLI::App& app)
 {

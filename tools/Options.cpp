@@ -1,11 +1,13 @@
 #include "tools/Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
+#include "interop/Atlas.h"
 #include "mapdata/TRKTileset.h"
 #include "testbed/TestBedFiles.h"
 
@@ -80,19 +82,23 @@ void AddQuietFlag(CLI::App& command, bool& quiet)
     command.add_flag("-q,--quiet", quiet, "show no progress line, even on a terminal");
 }
 
-std::optional<ImageOption> ImageBesideMap(const std::string& map, const std::vector<ImageOption>& images)
+std::vector<ImageOption> ImagesBesideMap(const std::string& map, const std::vector<ImageOption>& images)
 {
-    for (const ImageOption& image : images)
-        if (image.Id == kTestBedTilesetId)
-            return std::nullopt;
     std::filesystem::path folder = std::filesystem::path(map).parent_path();
     if (folder.empty())
         folder = ".";
-    const std::filesystem::path picture = folder / kTestBedImageFile;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(picture, error))
-        return std::nullopt;
-    return ImageOption{kTestBedTilesetId, picture.string()};
+    std::vector<ImageOption> found;
+    for (std::int32_t id = kTestBedTilesetId; id < kTestBedTilesetId + interop::kMaxAtlases; ++id) {
+        if (std::any_of(images.begin(), images.end(), [id](const ImageOption& image) { return image.Id == id; }))
+            continue;
+        const std::filesystem::path picture = folder / TilesetImageFile(id);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(picture, error))
+            found.push_back({id, picture.string()});
+        else if (id > kTestBedTilesetId)
+            break;  // an import numbers its pictures on without a gap
+    }
+    return found;
 }
 
 MapAnimations AnimationsOf(const std::string& map, const std::optional<AdditionsRead>& read)
@@ -144,10 +150,9 @@ bool ReportFailedImages(const std::string& command, const std::vector<ImageOptio
     return !failed.empty();
 }
 
-void AttachImageBesideMap(TRKLevel& level, const std::string& map, const std::vector<ImageOption>& images)
+void AttachImagesBesideMap(TRKLevel& level, const std::string& map, const std::vector<ImageOption>& images)
 {
-    if (const std::optional<ImageOption> image = ImageBesideMap(map, images))
-        static_cast<void>(AttachImages(level, {*image}));
+    static_cast<void>(AttachImages(level, ImagesBesideMap(map, images)));
 }
 
 }  // namespace kzm::tool

@@ -41,12 +41,13 @@ void AddImageOption(CLI::App& command, std::vector<ImageOption>& images);
 // -q, --quiet: no progress line on a terminal, for the commands of long work.
 void AddQuietFlag(CLI::App& command, bool& quiet);
 
-// The picture the test bed would give its tileset with this map: the test
-// bed attaches its picture (testbed/TestBedFiles.h) from its own folder,
-// where the map lies, so a tool takes the one in the map's folder. None when
-// that file does not exist, or when images (the --image options) already
-// name that tileset.
-std::optional<ImageOption> ImageBesideMap(const std::string& map, const std::vector<ImageOption>& images);
+// The pictures the map's tilesets get beside it: the test bed attaches its
+// picture (testbed/TestBedFiles.h) from its own folder, where the map lies,
+// so a tool takes the one in the map's folder, and with it the pictures an
+// import numbers on when one cannot hold its atlas (resource1.png...; up to
+// the first missing one). Those that do not exist are left out, and so are
+// the tilesets images (the --image options) already name.
+std::vector<ImageOption> ImagesBesideMap(const std::string& map, const std::vector<ImageOption>& images);
 
 // Exactly count integers separated by commas, nothing else; a usage error
 // naming the option and the shape ("X,Y") otherwise.
@@ -70,9 +71,9 @@ std::string NoImageText(const ImageOption& image);
 // on a tileset. True when there was any: the command then fails.
 [[nodiscard]] bool ReportFailedImages(const std::string& command, const std::vector<ImageOption>& failed);
 
-// The picture beside the map (ImageBesideMap) attached as the test bed
-// attaches it: quietly, a picture that cannot be attached leaving the
+// The pictures beside the map (ImagesBesideMap) attached as the test bed
+// attaches its one: quietly, a picture that cannot be attached leaving the
 // tileset without one.
-void AttachImageBesideMap(TRKLevel& level, const std::string& map, const std::vector<ImageOption>& images);
+void AttachImagesBesideMap(TRKLevel& level, const std::string& map, const std::vector<ImageOption>& images);
 
 }  // namespace kzm::tool

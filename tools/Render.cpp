@@ -202,7 +202,7 @@ bool OpenStreamed(const RenderOptions& options, const StreamedMap& map)
     TRKLevel& level = map.Level();
     if (ReportFailedImages("kzm render", AttachImages(level, options.Images)))
         return false;
-    AttachImageBesideMap(level, options.Map, options.Images);
+    AttachImagesBesideMap(level, options.Map, options.Images);
     return true;
 }
 
@@ -324,7 +324,7 @@ int Render(const RenderOptions& options)
     TRKLevel& level = *world.ReadResult->GetLevel();
     if (ReportFailedImages("kzm render", AttachImages(level, options.Images)))
         return 1;
-    AttachImageBesideMap(level, options.Map, options.Images);
+    AttachImagesBesideMap(level, options.Map, options.Images);
     if (options.AdvanceMs) {
         Ref<const TileAnimations> animations;
         if (!TakeAnimations(options, ReadKzmAdditions(FromUtf8(options.Map)), animations))
@@ -352,8 +352,9 @@ int Render(const RenderOptions& options)
 
 Subcommand AddRenderCommand(CLI::App& app)
 {
-    auto* command = app.add_subcommand("render", "Draw a map's first frame as the test bed shows it, or with --whole "
-                                                 "the whole map, into a PNG, an animated WebP or GIF, or a tile pyramid");
+    auto* command =
+        app.add_subcommand("render", "Draw a map's first frame as the test bed shows it, or with --whole "
+                                     "the whole map, into a PNG, an animated WebP or GIF, or a tile pyramid");
     auto options = std::make_shared<RenderOptions>();
     command->add_option("MAP", options->Map, "the .kzm file")->required();
     command

@@ -84,13 +84,13 @@ struct LoadedMap {
     std::vector<WatchedFile> Files;
 };
 
-// The --image options, and the test bed's picture beside the map, which the
+// The --image options, and the test bed's pictures beside the map, which the
 // viewer needs to attach as much as the others.
 std::vector<ImageOption> ImagesToAttach(const ViewOptions& options)
 {
     std::vector<ImageOption> images = options.Images;
-    if (const std::optional<ImageOption> image = ImageBesideMap(options.Map, images))
-        images.push_back(*image);
+    for (const ImageOption& image : ImagesBesideMap(options.Map, images))
+        images.push_back(image);
     return images;
 }
 

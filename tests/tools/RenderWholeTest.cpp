@@ -87,6 +87,28 @@ TEST_F(KzmRenderWhole, DrawsTheGridWithTransparencyWhereNoTileIs)
     EXPECT_EQ(p.At(100, 10), kClear);
 }
 
+// An import that one picture cannot hold numbers its tilesets' pictures on
+// (resource1.png...): each one beside the map goes to its tileset.
+TEST_F(KzmRenderWhole, AttachesTheNumberedPicturesBesideTheMap)
+{
+    auto level = Level();
+    auto second = std::make_shared<TRKTileset>();
+    second->Id = 1;
+    second->FrameWidth = second->FrameHeight = 32;
+    level->AddTileset(second);
+    level->AddTile(MakeTile(96, 0, 0, 0, 1));
+    ASSERT_TRUE(WriteKzmFile(Map, *level));
+    std::vector<std::uint8_t> green;
+    for (int k = 0; k < 32 * 32; ++k)
+        green.insert(green.end(), {kGreen.R, kGreen.G, kGreen.B, 255});
+    Dir.Write("resource1.png", EncodePng(32, 32, green, false));
+    const test::ToolRun run = Run("");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const Picture p = test::ReadWrittenPng(Out);
+    EXPECT_EQ(p.At(0, 0), kRed);
+    EXPECT_EQ(p.At(100, 10), kGreen);
+}
+
 TEST_F(KzmRenderWhole, OptionsScaleFitHideAndFill)
 {
     struct Case {
