@@ -106,11 +106,10 @@ std::optional<Pattern> ReadPattern(const TiledWorld& world, const Json& object, 
     pattern.OffsetX = WholeNumber(object, "offsetX", 0);
     pattern.OffsetY = WholeNumber(object, "offsetY", 0);
     if (!expression.ok())
-        skipped = "RE2 cannot read it (" + expression.error() +
-                  "; back references and look-around need a backtracking engine, which matches no world here)";
+        skipped = "not an expression RE2 reads (" + expression.error() + ")";
     else if (expression.NumberOfCapturingGroups() != 2)
-        skipped = "it captures " + std::to_string(expression.NumberOfCapturingGroups()) +
-                  " numbers, not the two a map is placed by";
+        skipped = "it has " + std::to_string(expression.NumberOfCapturingGroups()) +
+                  " capturing groups, not the two numbers a map is placed by";
     else if (pattern.MultiplierX == 0 || pattern.MultiplierY == 0)
         skipped = "a multiplier is 0";
     if (!skipped.empty()) {
