@@ -119,7 +119,8 @@ std::int32_t WorldImporter::Stack(std::size_t first)
     if (first == pieces.size())
         return 0;
     // What the map's tiles cover, with a pixel's margin for the smoothing
-    // of scaled tiles.
+    // of scaled tiles; tiles at scale 1 cover whole pixels, so maps side by
+    // side do not meet.
     Area drawn{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
                std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
     std::int32_t lowest = std::numeric_limits<std::int32_t>::max(), highest = 0;
@@ -129,7 +130,8 @@ std::int32_t WorldImporter::Stack(std::size_t first)
         const ImportedTiles::Look& look = Collection.Tiles.Looks[static_cast<std::size_t>(piece.Look)];
         const auto width = static_cast<std::int64_t>(std::ceil(key.DrawnWidth() * look.ScaleX));
         const auto height = static_cast<std::int64_t>(std::ceil(key.DrawnHeight() * look.ScaleY));
-        drawn = drawn.Joined({piece.X - 1, piece.Y - 1, piece.X + width + 1, piece.Y + height + 1});
+        const int margin = look.ScaleX == 1 && look.ScaleY == 1 ? 0 : 1;
+        drawn = drawn.Joined({piece.X - margin, piece.Y - margin, piece.X + width + margin, piece.Y + height + margin});
         lowest = std::min(lowest, piece.Layer);
         highest = std::max(highest, piece.Layer);
     }
