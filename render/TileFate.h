@@ -84,6 +84,7 @@ TileFaults FaultsOf(const TRKTile& tile, std::int32_t layerCount, const TileSour
 // tool judging millions of tiles looks each up in a map, not a walk.
 class TilesetIndex {
 public:
+    // Points into tilesets, which must outlive the index.
     explicit TilesetIndex(const ObjectList& tilesets);
 
     // The tileset the engine draws a tile of this Id with; null when none has it.

@@ -99,7 +99,8 @@ Ref<TRKTile> TileOf(const FaultCase& c)
 
 TEST(TileFate, EachFaultIsJudgedOnItsOwn)
 {
-    const TilesetIndex index(*Tilesets());
+    const Ref<ObjectList> tilesets = Tilesets();  // the index points into it
+    const TilesetIndex index(*tilesets);
     for (const FaultCase& c : kFaultCases) {
         const TileFaults faults = FaultsOf(*TileOf(c), 2, index.SourceOf(c.TilesetId));
         for (int fault = 0; fault <= static_cast<int>(TileFault::ZeroSize); ++fault) {
