@@ -115,7 +115,9 @@ shift=$(horizontal_shift "$WORK/start.png" "$WORK/dragged.png")
 ok "dragging pans the map with the pointer"
 
 # The wheel zooms (one step out), F fits the 2,048-pixel map into 800 x 600.
+# Home first, in a frame of its own: in the same frame it would undo the zoom.
 xdotool key --window "$VIEW_WIN" Home
+sleep 0.3
 xdotool click --window "$VIEW_WIN" 5
 sleep 0.4
 case "$(view_title)" in *"zoom 70.7%"*) ;; *) fail "the wheel did not zoom out: '$(view_title)'" ;; esac
@@ -167,19 +169,11 @@ request_close "$VIEW_WIN"
 expect_exit 0 "the close box"
 ok "the window's close box ends with status 0"
 
-# The sample world with tile animations after its last section (the
-# additions' block of mapdata/KzmAdditions.h): every frame f shows f for
-# 100 ms, then f + 1 for 100 ms, in a loop of 200 ms.
+# The sample world with tile animations (animate_sample).
 ANIM_DIR="$WORK/animated"
 mkdir -p "$ANIM_DIR"
 cp "$MAP_DIR/resource0.png" "$ANIM_DIR/"
-/usr/bin/python3 - "$WORK/good.kzm" "$ANIM_DIR/NewWorld.kzm" <<'PY'
-import struct, sys
-chunk = struct.pack("<i", 64) + b"".join(struct.pack("<5i", 0, f, 2, f, 100) + struct.pack("<2i", (f + 1) % 64, 100)
-                                         for f in range(64))
-block = b"\x89KZA\r\n\x1a\n" + struct.pack("<i", 1) + b"ANIM" + struct.pack("<i", len(chunk)) + chunk
-open(sys.argv[2], "wb").write(open(sys.argv[1], "rb").read() + block)
-PY
+animate_sample "$WORK/good.kzm" "$ANIM_DIR/NewWorld.kzm"
 MAP="$ANIM_DIR/NewWorld.kzm"
 paused_at() { view_title | sed -n 's/.* | paused at \([0-9]*\) ms | .*/\1/p'; }
 
