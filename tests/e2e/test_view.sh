@@ -45,13 +45,13 @@ wait_view() {
 }
 
 # whole_crop FILE [kzm render options]...: the whole-map render on black,
-# cut to the window's 800 x 600.
+# cut to the window's 800 x 600 (from CROP_AT, LEFT+TOP, 0+0 unless set).
 whole_crop() {
   local file=$1
   shift
   "$BIN/kzm" render "$MAP" -o "$WORK/whole.png" --whole --background 000000 "$@" 2>"$WORK/render.err" ||
     { cat "$WORK/render.err" >&2; fail "kzm render --whole $* failed"; }
-  convert "$WORK/whole.png" -crop 800x600+0+0 +repage -define png:color-type=2 "png:$file"
+  convert "$WORK/whole.png" -crop "800x600+${CROP_AT:-0+0}" +repage -define png:color-type=2 "png:$file"
 }
 
 # shows_like PICTURE: the window's picture matches PICTURE within the
@@ -128,6 +128,22 @@ xdotool key --window "$VIEW_WIN" Home
 sleep 0.3
 shows_like "$WORK/expected-start.png" || fail "Home did not return to the start view"
 ok "the wheel zooms, F fits the map, Home returns"
+
+# Two steps in about (400, 300) make exactly 200%, the map point (400, 300)
+# staying under the pointer: the whole-map picture at scale 2 from (400, 300),
+# every tile edge in place.
+xdotool mousemove --window "$VIEW_WIN" 400 300
+sleep 0.2
+xdotool click --window "$VIEW_WIN" 4
+sleep 0.2
+xdotool click --window "$VIEW_WIN" 4
+sleep 0.4
+case "$(view_title)" in *"zoom 200%"*) ;; *) fail "two wheel steps in did not make 200%: '$(view_title)'" ;; esac
+CROP_AT=400+300 whole_crop "$WORK/expected-zoomed.png" --scale 2
+shows_like "$WORK/expected-zoomed.png" || fail "at 200% about (400, 300) the window is not kzm render --scale 2 there"
+xdotool key --window "$VIEW_WIN" Home
+sleep 0.3
+ok "two wheel steps in about the pointer show kzm render --whole --scale 2 from there"
 
 # LayerCount sits after the header (12 bytes), the name's length and the
 # name, columns, rows and the tile size: set it to 1 on disk.
