@@ -101,17 +101,6 @@ std::vector<ImageOption> ImagesBesideMap(const std::string& map, const std::vect
     return found;
 }
 
-MapAnimations AnimationsOf(const std::string& map, const std::optional<AdditionsRead>& read)
-{
-    if (!read)
-        return {};
-    if (!read->Failure.empty())
-        return {nullptr, "cannot read " + map + ": " + read->Failure};
-    if (read->Additions.Animations->Empty())
-        return {};
-    return {read->Additions.Animations, ""};
-}
-
 void ReportFailure(const std::string& command, const std::string& map, TRespReadKZM& result)
 {
     if (result.GetErrored())
@@ -122,25 +111,6 @@ void ReportFailure(const std::string& command, const std::string& map, const Kzm
 {
     if (outcome.Errored)
         std::cerr << command << ": cannot read " << map << ": " << ToUtf8(outcome.FailureText) << '\n';
-}
-
-std::vector<ImageOption> AttachImages(TRKLevel& level, const std::vector<ImageOption>& images)
-{
-    std::vector<ImageOption> failed;
-    for (const ImageOption& image : images) {
-        const Ref<TRKTileset> target = FindTileset(*level.GetTilesets(), image.Id);
-        if (target)
-            target->SetImage(FromUtf8(image.Path));
-        if (!target || !target->GetImage())
-            failed.push_back(image);
-    }
-    return failed;
-}
-
-std::string NoImageText(const ImageOption& image)
-{
-    return "no image from " + image.Path + " for tileset " + std::to_string(image.Id) +
-           " (no tileset with that Id, or the file cannot be loaded and cut into frames)";
 }
 
 bool ReportFailedImages(const std::string& command, const std::vector<ImageOption>& failed)

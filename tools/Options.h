@@ -1,5 +1,6 @@
-// What the subcommands share: option parsing, attaching tileset images, and
-// reporting a failed read or a failed image.
+// What the subcommands share: option parsing, the pictures beside a map, and
+// reporting a failed read or a failed image (attaching them is
+// viewer/MapFiles.h).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "mapdata/KzmParser.h"
 #include "mapdata/TRKLevel.h"
 #include "mapdata/TRespReadKZM.h"
+#include "viewer/MapFiles.h"
 
 namespace kzm::tool {
 
@@ -21,20 +23,8 @@ namespace kzm::tool {
 void ReportFailure(const std::string& command, const std::string& map, TRespReadKZM& result);
 void ReportFailure(const std::string& command, const std::string& map, const KzmOutcome& outcome);
 
-// The tile animations a map's additions hold (a read of them, from
-// mapdata/KzmAdditions.h): none when the map has none, or when they are
-// refused, which Failure then says ("cannot read MAP: ...").
-struct MapAnimations {
-    Ref<const TileAnimations> Table;
-    std::string Failure;
-};
-MapAnimations AnimationsOf(const std::string& map, const std::optional<AdditionsRead>& read);
-
 // --image ID=PNG, shared by the commands that attach tileset images.
-struct ImageOption {
-    int Id = 0;
-    std::string Path;
-};
+using ImageOption = TilesetImage;
 
 void AddImageOption(CLI::App& command, std::vector<ImageOption>& images);
 
@@ -58,14 +48,6 @@ std::vector<std::int32_t> ParseIntegers(const std::string& option, const std::st
 // names them in the help, "X,Y"); values holds the defaults until given.
 void AddIntegersOption(CLI::App& command, const std::string& name, std::vector<std::int32_t>& values,
                        const std::string& shape, const std::string& help);
-
-// Gives each image to SetImage of the first tileset with that Id, as the
-// world map's SetTilesetPath does. Returns the ones that left no image on a
-// tileset: no tileset has the Id, or the file could not be loaded or cut.
-[[nodiscard]] std::vector<ImageOption> AttachImages(TRKLevel& level, const std::vector<ImageOption>& images);
-
-// Why the image is not on a tileset, as every command says it.
-std::string NoImageText(const ImageOption& image);
 
 // Says on standard error, behind "<command>: ", why each failed image is not
 // on a tileset. True when there was any: the command then fails.

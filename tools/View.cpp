@@ -8,32 +8,26 @@
 // images are read again when their files change.
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "mapdata/KzmAdditions.h"
-#include "mapdata/TKZMReader.h"
 #include "platform/Display.h"
-#include "platform/FrameClock.h"
 #include "platform/Input.h"
 #include "platform/Keys.h"
 #include "platform/System.h"
 #include "platform/ViewerWindow.h"
-#include "render/Camera.h"
 #include "render/EngineSetUp.h"
 #include "render/TMapEngine.h"
 #include "testbed/TestBedView.h"
 #include "tools/Command.h"
 #include "tools/Options.h"
+#include "viewer/MapViewer.h"
 
 namespace kzm::tool {
 
@@ -41,16 +35,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kMinZoom = 1.0 / 16.0;
-constexpr double kMaxZoom = 8.0;
-// One wheel step or one + or - multiplies or divides the zoom by this.
-const double kZoomStep = std::sqrt(2.0);
-// Screen pixels a frame for an arrow key, as the test bed scrolls; Shift
-// makes it this many times faster.
-constexpr double kScrollStep = 6.0;
-constexpr double kFastScroll = 4.0;
-// Keys 1 to 9 hide or show layers 0 to 8.
-constexpr int kLayerKeys = 9;
 // How often the files are looked at for changes.
 constexpr auto kWatchInterval = std::chrono::milliseconds(500);
 
@@ -76,11 +60,7 @@ std::optional<std::filesystem::file_time_type> ChangeTime(const std::filesystem:
 }
 
 // A map read and set up for drawing, with the files it came from.
-struct LoadedMap {
-    Ref<TRespReadKZM> Result;  // holds the level, and so the lists the engine draws
-    Ref<TRKLevel> Level;
-    Ref<const TileAnimations> Animations;  // none when the map has none
-    std::set<std::int32_t> Layers;         // the layers Draw draws that hold tiles
+struct LoadedMap : ViewedMap {
     std::vector<WatchedFile> Files;
 };
 
@@ -105,26 +85,10 @@ std::optional<LoadedMap> Load(const ViewOptions& options, std::string& error)
     for (const ImageOption& image : images)
         map.Files.push_back({image.Path, ChangeTime(image.Path)});
 
-    map.Result = TKZMReader::Read(FromUtf8(options.Map));
-    if (map.Result->GetErrored()) {
-        error = "cannot read " + options.Map + ": " + ToUtf8(map.Result->FailureText);
+    std::optional<ViewedMap> read = LoadViewedMap(options.Map, images, error);
+    if (!read)
         return std::nullopt;
-    }
-    map.Level = map.Result->GetLevel();
-    MapAnimations animations = AnimationsOf(options.Map, ReadKzmAdditions(FromUtf8(options.Map)));
-    if (!animations.Failure.empty()) {
-        error = animations.Failure;
-        return std::nullopt;
-    }
-    map.Animations = animations.Table;
-    if (const std::vector<ImageOption> failed = AttachImages(*map.Level, images); !failed.empty()) {
-        error = NoImageText(failed.front());
-        return std::nullopt;
-    }
-    const std::int32_t layerCount = map.Level->Dimensions->LayerCount;
-    for (const Ref<Object>& entry : map.Level->Tiles->Entries())
-        if (const auto* tile = As<TRKTile>(entry); tile && tile->Layer >= 0 && tile->Layer < layerCount)
-            map.Layers.insert(tile->Layer);
+    static_cast<ViewedMap&>(map) = std::move(*read);
     return map;
 }
 
@@ -134,55 +98,11 @@ bool FilesChanged(const LoadedMap& map)
                        [](const WatchedFile& file) { return ChangeTime(file.Path) != file.Changed; });
 }
 
-// Zooms keeping the map point under the screen point (x, y) in place.
-void ZoomAbout(Camera& camera, double zoom, double x, double y)
-{
-    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
-    camera.OriginX += x / camera.Zoom - x / zoom;
-    camera.OriginY += y / camera.Zoom - y / zoom;
-    camera.Zoom = zoom;
-}
-
-// The whole grid (or, on a map without one, every tile) in the window,
-// centred.
-void Fit(Camera& camera, TRKLevel& level, int width, int height)
-{
-    const TRKMapDimensions& d = *level.Dimensions;
-    double right = static_cast<double>(d.Columns) * d.TileWidth;
-    double bottom = static_cast<double>(d.Rows) * d.TileHeight;
-    double left = 0.0;
-    double top = 0.0;
-    if (!(right > 0 && bottom > 0)) {
-        left = top = std::numeric_limits<double>::infinity();
-        right = bottom = -left;
-        for (const Ref<Object>& entry : level.Tiles->Entries())
-            if (const auto* tile = As<TRKTile>(entry)) {
-                left = std::min<double>(left, tile->X);
-                top = std::min<double>(top, tile->Y);
-                right = std::max<double>(right, static_cast<double>(tile->X) + tile->Width);
-                bottom = std::max<double>(bottom, static_cast<double>(tile->Y) + tile->Height);
-            }
-        if (!(right > left && bottom > top))
-            return;
-    }
-    camera.Zoom = std::clamp(std::min(width / (right - left), height / (bottom - top)), kMinZoom, kMaxZoom);
-    camera.OriginX = (left + right) / 2 - width / (2 * camera.Zoom);
-    camera.OriginY = (top + bottom) / 2 - height / (2 * camera.Zoom);
-}
-
-// What the viewer keeps from one frame to the next, besides the map.
-struct Viewer {
-    Camera View;
-    std::set<std::int32_t> Hidden;
+// What the desktop's viewer keeps besides the shared viewer's state.
+struct Viewer : MapViewer {
     std::string ReloadError;  // the last reload's failure, until one succeeds
-    // The pointer in the frame before while the button was held; -1 when it
-    // was not.
-    int LastX = -1;
-    int LastY = -1;
     int Fps = 0;
-    int Frames = 0;        // drawn since SecondStart
-    FrameClock Animation;  // advances the engine's animations while not Paused
-    bool Paused = false;
+    int Frames = 0;  // drawn since SecondStart
     Clock::time_point SecondStart = Clock::now();
     Clock::time_point LastWatch = SecondStart;
     std::string ShownTitle;
@@ -191,68 +111,6 @@ struct Viewer {
 bool EndAsked()
 {
     return KeyWasHit(kKeyEscape) != 0 || KeyWasHit(LetterKey('Q')) != 0 || TerminateRequested();
-}
-
-// Arrow keys scroll, dragging pans, and the wheel, + and -, 0, Home and F
-// zoom, about the pointer or, while the pointer is elsewhere, about the
-// window's middle.
-void MoveView(Viewer& viewer, TRKLevel& level, int width, int height)
-{
-    Camera& view = viewer.View;
-    const int x = PointerX();
-    const int y = PointerY();
-    const bool inside = x >= 0 && y >= 0;
-    const double aboutX = inside ? x : width / 2.0;
-    const double aboutY = inside ? y : height / 2.0;
-
-    const double step = kScrollStep * (KeyIsDown(kKeyShift) != 0 ? kFastScroll : 1.0) / view.Zoom;
-    view.OriginX += step * (KeyIsDown(kKeyRight) - KeyIsDown(kKeyLeft));
-    view.OriginY += step * (KeyIsDown(kKeyDown) - KeyIsDown(kKeyUp));
-    if (PointerButtonDown() != 0 && inside && viewer.LastX >= 0) {
-        view.OriginX -= (x - viewer.LastX) / view.Zoom;
-        view.OriginY -= (y - viewer.LastY) / view.Zoom;
-    }
-    viewer.LastX = PointerButtonDown() != 0 ? x : -1;
-    viewer.LastY = y;
-    const int zoomSteps = WheelWasTurned() + KeyWasHit(kKeyPlus) + KeyWasHit(kKeyPadPlus) - KeyWasHit(kKeyMinus) -
-                          KeyWasHit(kKeyPadMinus);
-    if (zoomSteps != 0)
-        ZoomAbout(view, view.Zoom * std::pow(kZoomStep, zoomSteps), aboutX, aboutY);
-    if (KeyWasHit(DigitKey(0)) != 0)
-        ZoomAbout(view, 1.0, aboutX, aboutY);
-    if (KeyWasHit(kKeyHome) != 0)
-        view = Camera{};
-    if (KeyWasHit(LetterKey('F')) != 0)
-        Fit(view, level, width, height);
-}
-
-// Keys 1 to 9 hide or show layers 0 to 8; a key hit twice since the last
-// frame changes nothing.
-void ToggleLayers(std::set<std::int32_t>& hidden)
-{
-    for (int key = 1; key <= kLayerKeys; ++key)
-        if (KeyWasHit(DigitKey(key)) % 2 != 0) {
-            const std::int32_t layer = key - 1;
-            if (!hidden.erase(layer))
-                hidden.insert(layer);
-        }
-}
-
-// Plays the map's animations in real time: Space pauses and plays them,
-// and . pauses them and steps on to the next moment a tile changes.
-void PlayAnimations(Viewer& viewer, TMapEngine& engine, const LoadedMap& map)
-{
-    const std::int64_t elapsed = viewer.Animation.Tick();
-    if (KeyWasHit(kKeySpace) % 2 != 0)
-        viewer.Paused = !viewer.Paused;
-    if (KeyWasHit(kKeyPeriod) != 0) {
-        viewer.Paused = true;
-        if (map.Animations)
-            if (const std::int64_t next = map.Animations->NextChangeAfter(engine.GetAnimationTime()); next >= 0)
-                engine.SetAnimationTime(next);
-    }
-    if (!viewer.Paused && map.Animations)
-        engine.AdvanceAnimations(elapsed);
 }
 
 // Reads the files again when R was hit or, every kWatchInterval, when one
@@ -287,21 +145,7 @@ void ReloadWhenChanged(Viewer& viewer, std::optional<LoadedMap>& map, TMapEngine
 std::string Title(const LoadedMap& map, const Viewer& viewer, const TMapEngine& engine)
 {
     std::ostringstream title;
-    title << "kzm view: " << ToUtf8(map.Level->Dimensions->Name) << " | zoom "
-          << std::round(viewer.View.Zoom * 1000) / 10 << "%";
-    if (!viewer.Hidden.empty()) {
-        title << " | hidden layers";
-        for (std::int32_t layer : viewer.Hidden)
-            title << ' ' << layer;
-    }
-    // Playing, the time changes the title ten times a second; paused, it is
-    // the exact moment shown.
-    if (map.Animations && viewer.Paused)
-        title << " | paused at " << engine.GetAnimationTime() << " ms";
-    else if (map.Animations)
-        title << " | playing " << engine.GetAnimationTime() / 1000 << '.' << engine.GetAnimationTime() / 100 % 10
-              << " s";
-    title << " | " << viewer.Fps << " fps";
+    title << ViewTitle(map, viewer, engine) << " | " << viewer.Fps << " fps";
     if (!viewer.ReloadError.empty())
         title << " | reload failed: " << viewer.ReloadError;
     return title.str();
@@ -321,23 +165,6 @@ void ShowTitle(Viewer& viewer, const LoadedMap& map, const TMapEngine& engine, C
         SetViewerTitle(FromUtf8(title));
         viewer.ShownTitle = title;
     }
-}
-
-// Draws the map as the camera sees it, leaving the hidden layers out, and
-// shows the frame.
-void DrawFrame(TMapEngine& engine, const LoadedMap& map, const Viewer& viewer, int width, int height)
-{
-    AimAt(engine, AreaSeen(viewer.View, width, height), viewer.View);
-    if (viewer.Hidden.empty()) {
-        engine.Draw();
-    } else {
-        for (std::int32_t layer : map.Layers)
-            if (!viewer.Hidden.contains(layer))
-                engine.DrawLayer(layer);
-    }
-    PresentFrame(1);
-    ClearFrame();
-    PollSystemEvents();
 }
 
 int View(const ViewOptions& options)
@@ -362,13 +189,11 @@ int View(const ViewOptions& options)
             return 0;
         const int width = ViewerWidth();
         const int height = ViewerHeight();
-        MoveView(viewer, *map->Level, width, height);
-        ToggleLayers(viewer.Hidden);
-        PlayAnimations(viewer, engine, *map);
+        StepViewer(viewer, engine, *map, width, height);
         const auto now = Clock::now();
         ReloadWhenChanged(viewer, map, engine, options, now);
         ShowTitle(viewer, *map, engine, now);
-        DrawFrame(engine, *map, viewer, width, height);
+        DrawViewerFrame(engine, *map, viewer, width, height);
         ++viewer.Frames;
     }
 }

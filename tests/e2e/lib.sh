@@ -393,3 +393,17 @@ expect_moved_right() {
   [ $((SHIFT % 6)) -eq 0 ] || fail "the map moved $SHIFT pixels, not a whole number of 6-pixel steps"
   expect_like_render "$2" "$3" --scroll "$((-300 + SHIFT)),-500"
 }
+
+# animate_sample MAP OUT: the sample map MAP with tile animations after its
+# last section (the additions' block of mapdata/KzmAdditions.h), as OUT:
+# every frame f shows f for 100 ms, then f + 1 for 100 ms, in a loop of
+# 200 ms.
+animate_sample() {
+  /usr/bin/python3 - "$1" "$2" <<'PY'
+import struct, sys
+chunk = struct.pack("<i", 64) + b"".join(struct.pack("<5i", 0, f, 2, f, 100) + struct.pack("<2i", (f + 1) % 64, 100)
+                                         for f in range(64))
+block = b"\x89KZA\r\n\x1a\n" + struct.pack("<i", 1) + b"ANIM" + struct.pack("<i", len(chunk)) + chunk
+open(sys.argv[2], "wb").write(open(sys.argv[1], "rb").read() + block)
+PY
+}

@@ -45,13 +45,13 @@ wait_view() {
 }
 
 # whole_crop FILE [kzm render options]...: the whole-map render on black,
-# cut to the window's 800 x 600.
+# cut to the window's 800 x 600 (from CROP_AT, LEFT+TOP, 0+0 unless set).
 whole_crop() {
   local file=$1
   shift
   "$BIN/kzm" render "$MAP" -o "$WORK/whole.png" --whole --background 000000 "$@" 2>"$WORK/render.err" ||
     { cat "$WORK/render.err" >&2; fail "kzm render --whole $* failed"; }
-  convert "$WORK/whole.png" -crop 800x600+0+0 +repage -define png:color-type=2 "png:$file"
+  convert "$WORK/whole.png" -crop "800x600+${CROP_AT:-0+0}" +repage -define png:color-type=2 "png:$file"
 }
 
 # shows_like PICTURE: the window's picture matches PICTURE within the
@@ -115,7 +115,9 @@ shift=$(horizontal_shift "$WORK/start.png" "$WORK/dragged.png")
 ok "dragging pans the map with the pointer"
 
 # The wheel zooms (one step out), F fits the 2,048-pixel map into 800 x 600.
+# Home first, in a frame of its own: in the same frame it would undo the zoom.
 xdotool key --window "$VIEW_WIN" Home
+sleep 0.3
 xdotool click --window "$VIEW_WIN" 5
 sleep 0.4
 case "$(view_title)" in *"zoom 70.7%"*) ;; *) fail "the wheel did not zoom out: '$(view_title)'" ;; esac
@@ -126,6 +128,22 @@ xdotool key --window "$VIEW_WIN" Home
 sleep 0.3
 shows_like "$WORK/expected-start.png" || fail "Home did not return to the start view"
 ok "the wheel zooms, F fits the map, Home returns"
+
+# Two steps in about (400, 300) make exactly 200%, the map point (400, 300)
+# staying under the pointer: the whole-map picture at scale 2 from (400, 300),
+# every tile edge in place.
+xdotool mousemove --window "$VIEW_WIN" 400 300
+sleep 0.2
+xdotool click --window "$VIEW_WIN" 4
+sleep 0.2
+xdotool click --window "$VIEW_WIN" 4
+sleep 0.4
+case "$(view_title)" in *"zoom 200%"*) ;; *) fail "two wheel steps in did not make 200%: '$(view_title)'" ;; esac
+CROP_AT=400+300 whole_crop "$WORK/expected-zoomed.png" --scale 2
+shows_like "$WORK/expected-zoomed.png" || fail "at 200% about (400, 300) the window is not kzm render --scale 2 there"
+xdotool key --window "$VIEW_WIN" Home
+sleep 0.3
+ok "two wheel steps in about the pointer show kzm render --whole --scale 2 from there"
 
 # LayerCount sits after the header (12 bytes), the name's length and the
 # name, columns, rows and the tile size: set it to 1 on disk.
@@ -167,19 +185,11 @@ request_close "$VIEW_WIN"
 expect_exit 0 "the close box"
 ok "the window's close box ends with status 0"
 
-# The sample world with tile animations after its last section (the
-# additions' block of mapdata/KzmAdditions.h): every frame f shows f for
-# 100 ms, then f + 1 for 100 ms, in a loop of 200 ms.
+# The sample world with tile animations (animate_sample).
 ANIM_DIR="$WORK/animated"
 mkdir -p "$ANIM_DIR"
 cp "$MAP_DIR/resource0.png" "$ANIM_DIR/"
-/usr/bin/python3 - "$WORK/good.kzm" "$ANIM_DIR/NewWorld.kzm" <<'PY'
-import struct, sys
-chunk = struct.pack("<i", 64) + b"".join(struct.pack("<5i", 0, f, 2, f, 100) + struct.pack("<2i", (f + 1) % 64, 100)
-                                         for f in range(64))
-block = b"\x89KZA\r\n\x1a\n" + struct.pack("<i", 1) + b"ANIM" + struct.pack("<i", len(chunk)) + chunk
-open(sys.argv[2], "wb").write(open(sys.argv[1], "rb").read() + block)
-PY
+animate_sample "$WORK/good.kzm" "$ANIM_DIR/NewWorld.kzm"
 MAP="$ANIM_DIR/NewWorld.kzm"
 paused_at() { view_title | sed -n 's/.* | paused at \([0-9]*\) ms | .*/\1/p'; }
 
