@@ -142,19 +142,21 @@ def serve(folder):
     return server
 
 
-def open_page(browser, url):
+def open_page(browser, url, ready="window.kzmPage && kzmPage.ready", height=1100):
+    """Opens url in a 1000-pixel-wide view and waits until the expression ready holds."""
     browser.call("Page.enable")
-    browser.call("Emulation.setDeviceMetricsOverride", width=1000, height=1100, deviceScaleFactor=1, mobile=False)
+    browser.call("Emulation.setDeviceMetricsOverride", width=1000, height=height, deviceScaleFactor=1, mobile=False)
     browser.call("Page.navigate", url=url)
-    browser.wait_for("window.kzmPage && kzmPage.ready", "the page to load")
+    browser.wait_for(ready, "the page to load")
 
 
-def pick_files(browser, paths):
+def pick_files(browser, paths, count="(kzmPage.shown || 0)"):
+    """Picks the files in the page's file input; waits until the expression count has grown."""
     document = browser.call("DOM.getDocument")
     node = browser.call("DOM.querySelector", nodeId=document["root"]["nodeId"], selector="#files")
-    shown = browser.evaluate("kzmPage.shown || 0")
+    before = browser.evaluate(count)
     browser.call("DOM.setFileInputFiles", files=[os.path.abspath(p) for p in paths], nodeId=node["nodeId"])
-    browser.wait_for(f"(kzmPage.shown || 0) > {shown}", "the picked files to be shown")
+    browser.wait_for(f"{count} > {before}", "the picked files to be opened")
 
 
 def state(browser):

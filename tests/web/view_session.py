@@ -24,7 +24,7 @@ import sys
 import tempfile
 import time
 
-from browser_session import Browser, run_session, save_observations, serve
+from browser_session import Browser, open_page, pick_files, run_session, save_observations, serve
 
 STATE = ("(() => { const v = kzmView; return { shown: v.shown, failures: v.failures, failure: v.failure,"
          " note: v.note, title: v.title, hidden: v.hidden,"
@@ -34,19 +34,12 @@ STATE = ("(() => { const v = kzmView; return { shown: v.shown, failures: v.failu
 
 
 def open_viewer(browser, url):
-    browser.call("Page.enable")
-    browser.call("Emulation.setDeviceMetricsOverride", width=1000, height=1200, deviceScaleFactor=1, mobile=False)
-    browser.call("Page.navigate", url=url)
-    browser.wait_for("window.kzmView && kzmView.ready", "the page to load")
+    open_page(browser, url, "window.kzmView && kzmView.ready", 1200)
 
 
 def pick(browser, paths):
     """Picks the files in the file input; waits until the page has shown a map or a failure."""
-    document = browser.call("DOM.getDocument")
-    node = browser.call("DOM.querySelector", nodeId=document["root"]["nodeId"], selector="#files")
-    before = browser.evaluate("kzmView.shown + kzmView.failures")
-    browser.call("DOM.setFileInputFiles", files=[os.path.abspath(p) for p in paths], nodeId=node["nodeId"])
-    browser.wait_for(f"kzmView.shown + kzmView.failures > {before}", "the picked files to be opened")
+    pick_files(browser, paths, "(kzmView.shown + kzmView.failures)")
 
 
 def canvas_point(browser, x, y):
