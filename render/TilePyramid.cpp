@@ -325,12 +325,12 @@ PictureProblem TilePyramid::Draw(const PyramidTileSink& sink, const PictureProgr
         return {.What = PictureProblem::Kind::NoDisplay, .Width = static_cast<double>(PieceTiles * kSide)};
     TileHandOff handOff(sink);
     PyramidLevels levels(Deepest, [&handOff](PyramidTile tile) { return handOff.Give(std::move(tile)); });
-    const PictureProblem refused{.What = PictureProblem::Kind::TileRefused};
+    constexpr PictureProblem::Kind kRefused = PictureProblem::Kind::TileRefused;
     for (std::int64_t band = 0; band < Bands; ++band) {
         if (!DrawnBands[static_cast<std::size_t>(band)])
             continue;
         if (!levels.FinishRowsAbove(band * PieceRows))
-            return refused;
+            return {.What = kRefused};
         const BandTiles tiles = WalkBand(band);
         if (!tiles.Complete)
             return {.What = PictureProblem::Kind::TilesUnreadable};
@@ -342,7 +342,7 @@ PictureProblem TilePyramid::Draw(const PyramidTileSink& sink, const PictureProgr
             progress(static_cast<int>(std::min(Grid.Bottom, (band + 1) * PieceRows * kSide)));
     }
     if (!levels.Finish() || !handOff.Finish())
-        return refused;
+        return {.What = kRefused};
     return {};
 }
 

@@ -276,7 +276,7 @@ int RenderTiles(RenderOptions options)
     {
         Progress progress("kzm render", "rows", options.Quiet);
         progress.Stage("drawing", pyramid.Height());
-        const PictureProblem problem = pyramid.Draw([&files](PyramidTile tile) { return files.Write(tile); },
+        const PictureProblem problem = pyramid.Draw([&files](const PyramidTile& tile) { return files.Write(tile); },
                                                     [&progress](int rows) { progress.Update(rows); });
         if (problem) {
             std::cerr << "kzm render: cannot write the tiles in " << options.TilesDir << ": "
