@@ -28,14 +28,8 @@ using Place = std::tuple<int, std::int64_t, std::int64_t>;  // zoom, x, y
 // has a transparent hole.
 Ref<TRKLevel> Level(int columns, int rows)
 {
-    auto level = std::make_shared<TRKLevel>();
-    TRKMapDimensions& d = *level->Dimensions;
-    d.Columns = columns;
-    d.Rows = rows;
-    d.TileWidth = d.TileHeight = 32;
-    d.LayerCount = 2;
-    auto tileset = std::make_shared<TRKTileset>();
-    tileset->FrameWidth = tileset->FrameHeight = 32;
+    Ref<TRKLevel> level = test::GridLevel(columns, rows, 2);
+    const Ref<TRKTileset> tileset = FindTileset(*level->Tilesets, 0);
     tileset->Image = test::SolidFrames(32, 32, {kClear, kClear, kClear, kClear});
     for (int frame = 0; frame < 4; ++frame)
         for (int y = 0; y < 32; ++y)
@@ -47,7 +41,6 @@ Ref<TRKLevel> Level(int columns, int rows)
                                                 static_cast<std::uint8_t>(frame * 80), 255});
             }
     tileset->FrameCount = 4;
-    level->AddTileset(tileset);
     return level;
 }
 

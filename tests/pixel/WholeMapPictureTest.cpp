@@ -28,20 +28,13 @@ using test::Rgba;
 // Frames: 0 red, 1 green, 2 blue, 3 white with a transparent 16 x 16 hole.
 Ref<TRKLevel> Level(int columns = 4, int rows = 3, int layers = 2)
 {
-    auto level = std::make_shared<TRKLevel>();
-    TRKMapDimensions& d = *level->Dimensions;
-    d.Columns = columns;
-    d.Rows = rows;
-    d.TileWidth = d.TileHeight = 32;
-    d.LayerCount = layers;
-    auto tileset = std::make_shared<TRKTileset>();
-    tileset->FrameWidth = tileset->FrameHeight = 32;
+    Ref<TRKLevel> level = test::GridLevel(columns, rows, layers);
+    const Ref<TRKTileset> tileset = FindTileset(*level->Tilesets, 0);
     tileset->Image = test::SolidFrames(32, 32, {kRed, kGreen, kBlue, kWhite});
     for (int y = 8; y < 24; ++y)
         for (int x = 8; x < 24; ++x)
             test::SetFramePixel(*tileset->Image, 3, x, y, kClear);
     tileset->FrameCount = 4;
-    level->AddTileset(tileset);
     return level;
 }
 

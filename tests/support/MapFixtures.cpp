@@ -15,4 +15,18 @@ Ref<TRKTile> MakeTile(std::int32_t x, std::int32_t y, std::int32_t frame, std::i
     return tile;
 }
 
+Ref<TRKLevel> GridLevel(std::int32_t columns, std::int32_t rows, std::int32_t layers)
+{
+    auto level = std::make_shared<TRKLevel>();
+    TRKMapDimensions& d = *level->Dimensions;
+    d.Columns = columns;
+    d.Rows = rows;
+    d.TileWidth = d.TileHeight = 32;
+    d.LayerCount = layers;
+    auto tileset = std::make_shared<TRKTileset>();
+    tileset->FrameWidth = tileset->FrameHeight = 32;
+    level->AddTileset(tileset);
+    return level;
+}
+
 }  // namespace kzm::test

@@ -37,16 +37,9 @@ std::vector<std::uint8_t> TilesetPng()
 // A 6 x 4 grid of 32-pixel cells with a few tiles on two layers.
 Ref<TRKLevel> Level(int columns = 6, int rows = 4)
 {
-    auto level = std::make_shared<TRKLevel>();
-    TRKMapDimensions& d = *level->Dimensions;
-    d.Columns = columns;
-    d.Rows = rows;
-    d.TileWidth = d.TileHeight = 32;
-    d.LayerCount = 2;
-    auto tileset = std::make_shared<TRKTileset>();
+    Ref<TRKLevel> level = test::GridLevel(columns, rows, 2);
+    const Ref<TRKTileset> tileset = FindTileset(*level->Tilesets, 0);
     tileset->ImagePath = u"resource0.png";
-    tileset->FrameWidth = tileset->FrameHeight = 32;
-    level->AddTileset(tileset);
     level->AddTile(MakeTile(0, 0, 0));
     level->AddTile(MakeTile(64, 32, 1));
     level->AddTile(MakeTile(64, 32, 2, 1));

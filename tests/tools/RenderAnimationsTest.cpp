@@ -47,15 +47,7 @@ std::vector<std::uint8_t> TilesetPng()
 // transparent.
 Ref<TRKLevel> Level()
 {
-    auto level = std::make_shared<TRKLevel>();
-    TRKMapDimensions& d = *level->Dimensions;
-    d.Columns = 3;
-    d.Rows = 2;
-    d.TileWidth = d.TileHeight = 32;
-    d.LayerCount = 1;
-    auto tileset = std::make_shared<TRKTileset>();
-    tileset->FrameWidth = tileset->FrameHeight = 32;
-    level->AddTileset(tileset);
+    Ref<TRKLevel> level = test::GridLevel(3, 2, 1);
     level->AddTile(MakeTile(0, 0, 2));
     level->AddTile(MakeTile(32, 0, 3));
     auto mirrored = MakeTile(96, 32, 2);

@@ -51,16 +51,8 @@ std::vector<std::uint8_t> TilesetPng()
 // and the second at zoom 1, hold nothing; a tile scaled 3 times on top.
 Ref<TRKLevel> Level()
 {
-    auto level = std::make_shared<TRKLevel>();
-    TRKMapDimensions& d = *level->Dimensions;
-    d.Name = u"Isle <of> \"Tests\" & more";
-    d.Columns = 20;
-    d.Rows = 13;
-    d.TileWidth = d.TileHeight = 32;
-    d.LayerCount = 2;
-    auto tileset = std::make_shared<TRKTileset>();
-    tileset->FrameWidth = tileset->FrameHeight = 32;
-    level->AddTileset(tileset);
+    Ref<TRKLevel> level = test::GridLevel(20, 13, 2);
+    level->Dimensions->Name = u"Isle <of> \"Tests\" & more";
     for (int y = 0; y < 13; ++y)
         for (int x = 0; x < 15; ++x)
             level->AddTile(MakeTile(x * 32, y * 32, (x + 2 * y) % 4, (x + y) % 7 == 0 ? 1 : 0));

@@ -28,15 +28,7 @@ using test::Rgba;
 // (32, 32), blue on layer 0 under it, and one tile left of the grid.
 Ref<TRKLevel> Level()
 {
-    auto level = std::make_shared<TRKLevel>();
-    TRKMapDimensions& d = *level->Dimensions;
-    d.Columns = 4;
-    d.Rows = 3;
-    d.TileWidth = d.TileHeight = 32;
-    d.LayerCount = 2;
-    auto tileset = std::make_shared<TRKTileset>();
-    tileset->FrameWidth = tileset->FrameHeight = 32;
-    level->AddTileset(tileset);
+    Ref<TRKLevel> level = test::GridLevel(4, 3, 2);
     level->AddTile(MakeTile(0, 0, 0));
     level->AddTile(MakeTile(32, 32, 1, 1));
     level->AddTile(MakeTile(32, 32, 2, 0));
