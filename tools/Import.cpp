@@ -12,11 +12,10 @@
 #include <string>
 #include <system_error>
 
-#include "image/Image.h"
+#include "interop/ImportWrite.h"
 #include "interop/TiledImport.h"
 #include "interop/TiledMap.h"
 #include "interop/TiledWorld.h"
-#include "mapdata/KzmWriter.h"
 #include "platform/System.h"
 #include "testbed/TestBedFiles.h"
 #include "tools/Command.h"
@@ -34,26 +33,24 @@ struct ImportCommandOptions {
     bool Quiet = false;
 };
 
-// Tiles between two looks at the clock while writing.
-constexpr std::int64_t kTilesPerUpdate = 1 << 16;
-
 // The map or the world imported; TiledError when it cannot be.
 interop::ImportResult ImportSource(const ImportCommandOptions& options, Progress& progress)
 {
-    interop::ImportOptions import;
-    import.IgnoreVisibility = options.IgnoreVisibility;
-    import.Progress = [&progress](std::int64_t placed, std::int64_t total) { progress.SetTotal(total);
-    progress.Update(placed);
-};
-if (interop::HasWorldExtension(options.Source)) {
-    const interop::TiledWorld world = interop::ReadTiledWorld(options.Source);
-    progress.Stage("importing maps", 0, 0.5, "maps");
-    return interop::ImportTiledWorld(world, import);
+    interop::ImportOptions settings;
+    settings.IgnoreVisibility = options.IgnoreVisibility;
+    settings.Progress = [&progress](std::int64_t placed, std::int64_t total) {
+        progress.SetTotal(total);
+        progress.Update(placed);
+    };
+    if (interop::HasWorldExtension(options.Source)) {
+        const interop::TiledWorld world = interop::ReadTiledWorld(options.Source);
+        progress.Stage("importing maps", 0, 0.5, "maps");
+        return interop::ImportTiledWorld(world, settings);
+    }
+    const interop::TiledMap map = interop::ReadTiledMap(options.Source);
+    progress.Stage("placing tiles", 0, 0.5);
+    return interop::ImportTiledMap(map, settings);
 }
-const interop::TiledMap map = interop::ReadTiledMap(options.Source);
-progress.Stage("placing tiles", 0, 0.5);
-return interop::ImportTiledMap(map, import);
-}  // namespace
 
 int Import(const ImportCommandOptions& options)
 {
@@ -72,41 +69,17 @@ int Import(const ImportCommandOptions& options)
         std::cerr << "kzm import: " << line << '\n';
 
     const std::filesystem::path folder(options.Out);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        std::cerr << "kzm import: cannot create " << folder.string() << ": " << error.message() << '\n';
-        return 1;
-    }
-    const std::filesystem::path map = folder / kTestBedMapFile;
+    std::filesystem::path map;
+    progress.Stage("writing", result.Tiles.Count, 1.0, "tiles");
     // A large map goes to disk as it is written, not all at once when its
     // file replaces the one an earlier import wrote.
-    KzmFileWriter writer(map.string(), *result.Level, static_cast<std::int32_t>(result.Tiles.Count),
-                         StartWritingToDisk);
-    writer.Additions({result.Animations});
-    progress.Stage("writing", result.Tiles.Count, 1.0, "tiles");
-    std::int64_t written = 0;
-    result.Tiles.ForEach([&](const TRKTile& tile) {
-        writer.Tile(tile);
-        if (++written % kTilesPerUpdate == 0)
-            progress.Update(written);
-    });
-    if (!writer.Finish()) {
-        std::cerr << "kzm import: cannot write " << map.string() << '\n';
+    interop::ImportWriting writing{StartWritingToDisk, [&progress](std::int64_t written) { progress.Update(written); }};
+    try {
+        map = interop::WriteImport(result, folder, writing);
+    } catch (const interop::TiledError& error) {
+        std::cerr << "kzm import: " << error.what() << '\n';
         return 1;
     }
-    for (std::size_t id = 0; id < result.Atlases.size(); ++id) {
-        const interop::AtlasPicture& picture = result.Atlases[id];
-        const std::filesystem::path atlas = folder / TilesetImageFile(static_cast<std::int32_t>(id));
-        if (!SavePng(atlas, picture.Width, picture.Height, picture.Rgba, true)) {
-            std::cerr << "kzm import: cannot write " << atlas.string() << '\n';
-            return 1;
-        }
-    }
-    // The tools attach every numbered picture beside the map: an earlier
-    // import's past this one's would go to tilesets this map does not have.
-    for (auto id = static_cast<std::int32_t>(result.Atlases.size()); id < interop::kMaxAtlases; ++id)
-        std::filesystem::remove(folder / TilesetImageFile(id), error);
     const TRKMapDimensions& dimensions = *result.Level->GetDimensions();
     std::cout << map.string() << ": " << dimensions.Columns << " x " << dimensions.Rows << " cells of "
               << dimensions.TileWidth << " x " << dimensions.TileHeight << ", " << dimensions.LayerCount << " layers, "
@@ -121,7 +94,7 @@ int Import(const ImportCommandOptions& options)
     return 0;
 }
 
-}  // namespace kzm::tool
+}  // namespace
 
 Subcommand AddImportCommand(CLI::App& app)
 {
