@@ -23,6 +23,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A map, tileset or template file that is not there, by the path it was
+// looked for at: a caller that fetches files on demand fetches it and reads
+// again.
+class TiledMissingFile : public TiledError {
+public:
+    TiledMissingFile(const std::string& message, std::string path) : TiledError(message), Path(std::move(path)) {}
+    std::string Path;
+};
+
 // The largest map, tileset or template file read, and the largest image.
 constexpr std::int64_t kMaxTiledFileBytes = std::int64_t{128} << 20;
 // Map size in cells, either direction, and the cells of one layer (a finite

@@ -65,6 +65,8 @@ std::string ReadTextFile(const std::string& path, const std::string& what)
                          std::to_string(kMaxTiledFileBytes >> 20) + " MiB");
     if (file.Problem == FileProblem::Unreadable)
         throw TiledError("cannot read " + what + " " + path);
+    if (file.Problem == FileProblem::Missing)
+        throw TiledMissingFile("cannot read " + what + " " + path + ": no such file", path);
     if (!file)
         throw TiledError("cannot read " + what + " " + path + ": no such file");
     return std::move(file.Data);
