@@ -60,12 +60,12 @@ test-asan: deps
 fuzz-smoke: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS) --target kzm-fuzz-all
-	scripts/run-fuzz $(FUZZ_SMOKE_SECONDS) smoke
+	JOBS=$(JOBS) scripts/run-fuzz $(FUZZ_SMOKE_SECONDS) smoke
 
 fuzz: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS) --target kzm-fuzz-all
-	scripts/run-fuzz $(FUZZ_SECONDS) full $(FUZZ_TARGETS)
+	JOBS=$(JOBS) scripts/run-fuzz $(FUZZ_SECONDS) full $(FUZZ_TARGETS)
 
 bench: deps
 	cmake --preset release >/dev/null
