@@ -4,7 +4,12 @@
 // pictures it has beside the map and calls KzmViewShow, which attaches them
 // and shows the map. From then on the browser's animation callback runs the
 // viewer's frame, the same steps as the desktop's loop (viewer/MapViewer.h).
+// A Tiled map or world is gathered first: the page asks KzmViewWanted for the
+// files it still needs until none is missing, then KzmViewImport makes it
+// into a .kzm and its pictures as `kzm import` does, and the page reads and
+// shows that.
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +17,10 @@
 #include <emscripten.h>
 #include <unistd.h>
 
+#include "interop/ImportWrite.h"
+#include "interop/TiledImport.h"
+#include "interop/TiledSources.h"
+#include "interop/TiledWorld.h"
 #include "platform/Display.h"
 #include "platform/System.h"
 #include "platform/ViewerWindow.h"
@@ -85,6 +94,46 @@ std::string TilesetsWithoutPictures(TRKLevel& level)
 }
 
 }  // namespace
+
+// The files the Tiled map or world at source needs and does not have yet, a
+// path each line in KzmViewText: 1; 0 with the reason there, when what is
+// there cannot be read.
+extern "C" EMSCRIPTEN_KEEPALIVE int KzmViewWanted(const char* source)
+{
+    Page.Text.clear();
+    try {
+        for (const std::string& path : interop::MissingTiledFiles(source))
+            Page.Text += path + "\n";
+    } catch (const interop::TiledError& error) {
+        Page.Text = error.what();
+        return 0;
+    }
+    return 1;
+}
+
+// Imports the Tiled map or world at source into the folder out, as `kzm
+// import` writes it: 1 with what the import left out in KzmViewText, a line
+// each; 0 with the reason there.
+extern "C" EMSCRIPTEN_KEEPALIVE int KzmViewImport(const char* source, const char* out)
+{
+    Page.Text.clear();
+    try {
+        const std::string path(source);
+        const interop::ImportResult result = interop::HasWorldExtension(path)
+                                                 ? interop::ImportTiledWorld(interop::ReadTiledWorld(path))
+                                                 : interop::ImportTiledMap(interop::ReadTiledMap(path));
+        interop::WriteImport(result, out);
+        for (const std::string& line : result.Dropped)
+            Page.Text += line + "\n";
+    } catch (const interop::TiledError& error) {
+        Page.Text = error.what();
+        return 0;
+    } catch (const std::bad_alloc&) {
+        Page.Text = std::string("out of memory importing ") + source;
+        return 0;
+    }
+    return 1;
+}
 
 // Reads folder/map: 1 with the names of the pictures its tilesets look for
 // in KzmViewText, a line each; 0 with the reason there.

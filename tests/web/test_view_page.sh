@@ -6,7 +6,11 @@
 # and a layer's checkbox hide layers; a broken map is refused with its reason
 # on the page; a map's tile animations play and Space pauses them on the
 # moment kzm render --advance-animations draws; a map named in the address
-# is fetched with its picture from beside it, and a missing one is reported.
+# is fetched with its picture from beside it, and a missing one is reported;
+# a Tiled map picked with its tileset and picture, and a Tiled world named in
+# the address, show what kzm render --whole draws of their kzm import, and a
+# Tiled map picked without its picture, or with a JPEG one, is refused
+# naming the picture.
 #
 # Usage: test_view_page.sh BIN_DIR WEB_DIR (the desktop build's bin dir, for
 # kzm, and build-web).
@@ -32,8 +36,52 @@ convert "$WORK/site/world/resource0.png" -negate "$WORK/art.png"
 animate_sample "$MAP" "$WORK/animated.kzm"
 printf 'KZM\377\377\377\177' >"$WORK/broken.kzm"
 
+# Tiled files in the folders a map maker keeps them in: two maps, their
+# tileset beside them in sets/ with its picture in art/, and a world placing
+# the maps side by side.
+tiled=$WORK/site/tiled
+mkdir -p "$tiled/maps" "$tiled/sets" "$tiled/art"
+cp "$WORK/site/world/resource0.png" "$tiled/art/ground.png"
+cat >"$tiled/sets/ground.tsx" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<tileset version="1.8" name="ground" tilewidth="32" tileheight="32" tilecount="64" columns="8">
+ <image source="../art/ground.png" width="256" height="256"/>
+</tileset>
+EOF
+# tiled_map COLUMNS ROWS STEP: a map whose cell (x, y) shows tile (x * STEP + y) % 64,
+# under a layer of tile 8 on every third cell.
+tiled_map() {
+  local csv over
+  csv=$(awk -v w="$1" -v h="$2" -v s="$3" 'BEGIN { for (y = 0; y < h; ++y) for (x = 0; x < w; ++x)
+    printf "%s%d", (x || y) ? "," : "", (x * s + y) % 64 + 1 }')
+  over=$(awk -v w="$1" -v h="$2" 'BEGIN { for (y = 0; y < h; ++y) for (x = 0; x < w; ++x)
+    printf "%s%d", (x || y) ? "," : "", (x + y) % 3 ? 0 : 9 }')
+  cat <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="$1" height="$2" tilewidth="32"
+     tileheight="32" infinite="0">
+ <tileset firstgid="1" source="../sets/ground.tsx"/>
+ <layer name="ground" width="$1" height="$2"><data encoding="csv">$csv</data></layer>
+ <layer name="over" width="$1" height="$2"><data encoding="csv">$over</data></layer>
+</map>
+EOF
+}
+tiled_map 30 22 5 >"$tiled/maps/town.tmx"
+tiled_map 12 20 3 >"$tiled/maps/field.tmx"
+printf '%s\n' '{"type": "world", "maps": [{"fileName": "maps/field.tmx", "x": 0, "y": 0},' \
+  '{"fileName": "maps/town.tmx", "x": 384, "y": -64}]}' >"$tiled/w.world"
+# The same picture as a JPEG under the PNG's name: the browser reads PNG alone.
+mkdir -p "$WORK/jpeg"
+convert "$tiled/art/ground.png" "jpeg:$WORK/jpeg/ground.png"
+for source in maps/town.tmx w.world; do
+  "$BIN/kzm" import "$tiled/$source" -o "$WORK/imported-${source##*/}" -q >/dev/null 2>"$WORK/import.err" ||
+    { cat "$WORK/import.err" >&2; fail "kzm import $source failed"; }
+done
+
 /usr/bin/python3 "$(dirname "$0")/view_session.py" "$WORK/site" "$WORK" "$WORK/mine.kzm" "$WORK/art.png" \
-  "$WORK/animated.kzm" "$WORK/broken.kzm" || fail "the browser session did not run"
+  "$WORK/animated.kzm" "$WORK/broken.kzm" "$tiled/maps/town.tmx" "$tiled/sets/ground.tsx" "$tiled/art/ground.png" \
+  "$WORK/jpeg/ground.png" ||
+  fail "the browser session did not run"
 seen() { /usr/bin/python3 -c 'import json, sys; print(eval(sys.argv[1], {}, json.load(open(sys.argv[2]))))' \
   "$1" "$WORK/observations.json"; }
 
@@ -106,3 +154,25 @@ case "$(seen 'missing["failureShown"]')" in
   *) fail "the missing map's failure reads '$(seen 'missing["failureShown"]')'" ;;
 esac
 ok "a map in the address that is not on the server is reported ($(seen 'missing["failure"]'))"
+
+[ "$(seen 'tiled_picked["shown"] >= 1 and not tiled_picked["failure"]')" = True ] ||
+  fail "the picked Tiled map: $(seen tiled_picked)"
+like_render "$WORK/tiled-picked.png" 0,0 "$WORK/imported-town.tmx/NewWorld.kzm"
+[ "$(seen 'tiled_picked["boxes"]')" = "[['0', True], ['1', True]]" ] ||
+  fail "the Tiled map's layers: $(seen 'tiled_picked["boxes"]')"
+ok "a Tiled map picked with its tileset and picture shows what kzm render --whole draws of its import"
+
+case "$(seen 'tiled_unpictured["failureShown"]')" in
+  *"The map cannot be shown: cannot read image "*"ground.png"*"not found: "*"ground.png"*) ;;
+  *) fail "the Tiled map without its picture reads '$(seen 'tiled_unpictured["failureShown"]')'" ;;
+esac
+case "$(seen 'tiled_jpeg["failureShown"]')" in
+  *"ground.png"*"a JPEG picture, a format no decoder here reads (they read PNG)"*) ;;
+  *) fail "the Tiled map with a JPEG picture reads '$(seen 'tiled_jpeg["failureShown"]')'" ;;
+esac
+ok "a Tiled map picked without its picture, or with a JPEG one, is refused, naming the picture"
+
+[ "$(seen 'tiled_addressed["shown"] == 1 and not tiled_addressed["failure"]')" = True ] ||
+  fail "the Tiled world in the address: $(seen tiled_addressed)"
+like_render "$WORK/tiled-addressed.png" 0,0 "$WORK/imported-w.world/NewWorld.kzm"
+ok "view.html?map=tiled/w.world fetches the world, its maps, their tileset and its picture, and shows the import"

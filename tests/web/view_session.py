@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Drives the viewer page (view.html) in headless Chromium, as a user would.
 
-Usage: view_session.py SITE_DIR WORK_DIR MAP PICTURE ANIMATED_MAP BROKEN_MAP
+Usage: view_session.py SITE_DIR WORK_DIR MAP PICTURE ANIMATED_MAP BROKEN_MAP TILED_MAP TILED_TILESET
+                       TILED_PICTURE TILED_JPEG
 
 Serves SITE_DIR (the built page, with the sample world in world/) on a local
 port, opens the page in a fresh headless Chromium and plays the user's part,
@@ -13,6 +14,8 @@ leaving what it saw in WORK_DIR for tests/web/test_view_page.sh to judge:
   boxed.png         after layer 1's checkbox is unticked as well
   paused.png        the animated map, paused by Space a while after it opened
   addressed.png     the page opened as view.html?map=world/NewWorld.kzm
+  tiled-picked.png  after picking TILED_MAP, TILED_TILESET and TILED_PICTURE
+  tiled-addressed.png the page opened as view.html?map=tiled/w.world
   observations.json the page's state at each step
 Exit status: 0 when the session ran (whatever it saw), 1 when the browser or
 the page could not be driven, with the reason on standard error.
@@ -64,6 +67,7 @@ def title_has(browser, text):
 
 def main():
     site, work, picked_map, picked_png, animated_map, broken_map = sys.argv[1:7]
+    tiled_map, tiled_tileset, tiled_png, tiled_jpeg = sys.argv[7:11]
     server = serve(site)
     base = f"http://127.0.0.1:{server.server_address[1]}/view.html"
     seen = {}
@@ -131,6 +135,21 @@ def main():
         open_viewer(browser, base + "?map=world/missing.kzm")
         browser.wait_for("kzmView.shown + kzmView.failures > 0", "the missing map to be reported")
         seen["missing"] = browser.evaluate(STATE)
+
+        pick(browser, [tiled_map, tiled_tileset, tiled_png])
+        title_has(browser, "zoom 100%")
+        shot("tiled-picked.png")
+        seen["tiled_picked"] = browser.evaluate(STATE)
+        pick(browser, [tiled_map, tiled_tileset])
+        seen["tiled_unpictured"] = browser.evaluate(STATE)
+        pick(browser, [tiled_map, tiled_tileset, tiled_jpeg])
+        seen["tiled_jpeg"] = browser.evaluate(STATE)
+
+        open_viewer(browser, base + "?map=tiled/w.world")
+        browser.wait_for("kzmView.shown + kzmView.failures > 0", "the Tiled world in the address to be opened")
+        title_has(browser, "zoom 100%")
+        shot("tiled-addressed.png")
+        seen["tiled_addressed"] = browser.evaluate(STATE)
     finally:
         browser.close()
         server.shutdown()
