@@ -1,7 +1,6 @@
 #include "interop/TiledExport.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -12,6 +11,7 @@
 #include <type_traits>
 
 #include "core/ReplacingFile.h"
+#include "core/ShortestText.h"
 #include "core/WholeFile.h"
 #include "image/Image.h"
 #include "interop/LayerStack.h"
@@ -29,13 +29,6 @@ struct TilesetOut {
     std::int32_t FrameWidth = 0, FrameHeight = 0;
     std::size_t Tiled = 0;  // its place among the map's Tiled tilesets
 };
-
-// The shortest text that reads back as the same float.
-std::string FloatText(float value)
-{
-    char buffer[32];
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
-}
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path)
 {
@@ -311,7 +304,7 @@ TiledObject TileObject(const TRKTile& tile, std::uint32_t gid, double left, doub
     const auto add = [&](const char* name, auto value) {
         if (value != 0 || std::signbit(static_cast<double>(value)))
             object.Props.emplace_back(name, std::is_floating_point_v<decltype(value)>
-                                                ? FloatText(static_cast<float>(value))
+                                                ? ShortestText(static_cast<float>(value))
                                                 : std::to_string(value));
     };
     add("PropA", tile.PropA);

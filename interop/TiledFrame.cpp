@@ -1,10 +1,11 @@
 #include "interop/TiledFrame.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
+
+#include "core/ShortestText.h"
 
 namespace kzm::interop {
 
@@ -51,14 +52,6 @@ std::optional<TiledProjection::Box> ContentBlocks(const TiledMap& map)
     return TiledProjection::Box{left, top, right - left, bottom - top};
 }
 
-// The shortest text that reads back as the same number: whole pixels as
-// whole numbers, however far.
-std::string Text(double value)
-{
-    char buffer[32];
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
-}
-
 }  // namespace
 
 TiledProjection::Box TiledCellsFrame(const TiledMap& map, const TiledProjection& projection)
@@ -86,8 +79,9 @@ TiledProjection::Box TiledPictureFrame(const TiledMap& map, const TiledProjectio
     const auto within = [](double value) { return std::abs(value) <= static_cast<double>(kMaxPosition); };
     if (!(within(from[0]) && within(from[1]) && within(to[0]) && within(to[1]) && within(to[0] - from[0]) &&
           within(to[1] - from[1])))
-        throw TiledError(map.File + ": a picture from (" + Text(from[0]) + ", " + Text(from[1]) + ") to (" +
-                         Text(to[0]) + ", " + Text(to[1]) + ") is larger than a .kzm map reaches");
+        throw TiledError(map.File + ": a picture from (" + ShortestText(from[0]) + ", " + ShortestText(from[1]) +
+                         ") to (" + ShortestText(to[0]) + ", " + ShortestText(to[1]) +
+                         ") is larger than a .kzm map reaches");
     return {static_cast<std::int64_t>(from[0]), static_cast<std::int64_t>(from[1]),
             static_cast<std::int64_t>(to[0] - from[0]), static_cast<std::int64_t>(to[1] - from[1])};
 }

@@ -1,25 +1,17 @@
 #include "interop/TiledWrite.h"
 
-#include <charconv>
 #include <cmath>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include "core/ShortestText.h"
 #include "interop/LayerData.h"
 
 namespace kzm::interop {
 
 namespace {
-
-// The shortest text that reads back as the same number.
-std::string Number(double value)
-{
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return std::string(buffer, end);
-}
 
 // A property's type in Tiled, from its text: a whole number is an int, any
 // other number a float, the rest (and the map's name) a string.
@@ -158,10 +150,10 @@ void XmlLayer(pugi::xml_node root, const TiledLayer& layer, const std::string& d
         pugi::xml_node objectNode = node.append_child("object");
         objectNode.append_attribute("id") = objectId++;
         objectNode.append_attribute("gid") = object.Gid;
-        objectNode.append_attribute("x") = Number(object.X).c_str();
-        objectNode.append_attribute("y") = Number(object.Y).c_str();
-        objectNode.append_attribute("width") = Number(object.Width).c_str();
-        objectNode.append_attribute("height") = Number(object.Height).c_str();
+        objectNode.append_attribute("x") = ShortestText(object.X).c_str();
+        objectNode.append_attribute("y") = ShortestText(object.Y).c_str();
+        objectNode.append_attribute("width") = ShortestText(object.Width).c_str();
+        objectNode.append_attribute("height") = ShortestText(object.Height).c_str();
         XmlProperties(objectNode, object.Props);
     }
 }

@@ -279,11 +279,16 @@ Twins TileData(const std::string& name, const std::string& tmxData, const std::s
             expect};
 }
 
-// The four gids 1, 2, 3 and 0x80000004 as base64 of 32-bit little-endian ids, compressed.
-std::string PackedGids(interop::DataCompression compression)
+// The four gids 1, 2, 3 and 0x80000004 as base64 of 32-bit little-endian
+// ids, compressed.
+Twins PackedGids(const std::string& name, interop::DataCompression compression)
 {
     const std::vector<std::uint8_t> raw{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0x80};
-    return interop::EncodeBase64(interop::Compress(raw, compression));
+    const std::string data = interop::EncodeBase64(interop::Compress(raw, compression));
+    const std::string method = interop::CompressionName(compression);
+    return TileData(name, R"(<data encoding="base64" compression=")" + method + R"(">)" + data + "</data>",
+                    R"(,"encoding":"base64","compression":")" + method + R"(","data":")" + data + "\"",
+                    "gids 1 2 3 2147483652\n");
 }
 
 // A tileset whose tile 0 has frames frames (the tile ids 1, 2, 3... of 10 ms
@@ -308,14 +313,14 @@ Twins Animation(const std::string& name, int frames, const std::string& expect)
 
 std::vector<Twins> WholeMapCases()
 {
-    const std::string zlib = PackedGids(interop::DataCompression::Zlib);
     return {
         // Every frame in order; an animation of no frames stands still.
         Animation("AnimationFrames", 4, "  tile 0 animation=1:10,2:10,3:10,1:10\n  tile 3 animation=none\n"),
         Animation("AnimationLongest", 4096, "  tile 0 animation=1:10,2:10,3:10,"),
         Animation("AnimationTooLong", 4097, "!more than 4096 frames in one animation"),
-        TileData("Base64Zlib", R"(<data encoding="base64" compression="zlib">)" + zlib + "</data>",
-                 R"(,"encoding":"base64","compression":"zlib","data":")" + zlib + "\"", "gids 1 2 3 2147483652\n"),
+        PackedGids("Base64Zlib", interop::DataCompression::Zlib),
+        PackedGids("Base64Gzip", interop::DataCompression::Gzip),
+        PackedGids("Base64Zstd", interop::DataCompression::Zstd),
         TileData("UnknownCompression", R"(<data encoding="base64" compression="lzma">AAAA</data>)",
                  R"(,"encoding":"base64","compression":"lzma","data":"AAAA")",
                  "!unknown layer data compression \"lzma\""),
