@@ -164,7 +164,7 @@ ok "a Tiled map picked with its tileset and picture shows what kzm render --whol
 
 case "$(seen 'tiled_unpictured["failureShown"]')" in
   *"The map cannot be shown: cannot read image "*"ground.png"*"not found: "*"ground.png"*) ;;
-  *) fail "the Tiled map without its picture reads '$(seen 'tiled_unpictured["failureShown"]')'" ;;
+  *) fail "the Tiled map without its picture: $(seen tiled_unpictured)" ;;
 esac
 case "$(seen 'tiled_jpeg["failureShown"]')" in
   *"ground.png"*"a JPEG picture, a format no decoder here reads (they read PNG)"*) ;;
