@@ -347,7 +347,7 @@ KzmOutcome ParseKzm(const String& path, KzmConsumer& consumer, std::size_t windo
         failed.Errored = true;
         failed.FailureText = DescribeFailure();
         outcome = std::move(failed);
-        PrintLine(u"It errored");
+        PrintLine(LineLevel::Error, u"It errored");
     }
     return outcome;
 }
