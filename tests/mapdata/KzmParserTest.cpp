@@ -114,7 +114,11 @@ TEST(KzmParser, SaysWhenTheDataEndsInsideASection)
         {"signature-alone-after", with("KZM"), true},
         {"two-bytes-after", with("KZ"), false},
         {"other-bytes-after", with("\x89KZA and more"), false},
-        {"other-version-after", with(std::string("KZM\x05\0\0\0" "2.0.0", 12)), false},
+        {"other-version-after",
+         with(std::string("KZM\x05\0\0\0"
+                          "2.0.0",
+                          12)),
+         false},
         {"no-header", Bytes{'a', 'b'}, false},
         {"empty", Bytes{}, false},
     };
