@@ -112,8 +112,8 @@ std::string ReadWords(const KzmRead& read, const std::filesystem::path& file)
     if (outcome.EndedEarly) {
         std::error_code error;
         const auto size = std::filesystem::file_size(file, error);
-        return "the file ends after " + (error ? std::string("its last byte") : std::to_string(size) + " bytes") +
-               ", before the records it announces do";
+        const std::string after = error ? "" : " after " + std::to_string(size) + " bytes,";
+        return "the file ends" + after + " before the records it announces do";
     }
     if (outcome.Version != u"1.0.0")
         return "a section of version " + Quoted(outcome.Version) + ", where \"1.0.0\" is read";
