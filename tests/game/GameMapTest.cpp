@@ -176,7 +176,7 @@ struct BadMap {
     std::string Reason;  // what the sentence says after "cannot read PATH: " ({dir} is the folder)
 };
 
-Maker MapOf(std::function<void(TRKLevel&)> change)
+Maker MapOf(const std::function<void(TRKLevel&)>& change)
 {
     return [change](const test::TempDir& dir) {
         Ref<TRKLevel> level = SmallLevel();
@@ -186,12 +186,12 @@ Maker MapOf(std::function<void(TRKLevel&)> change)
     };
 }
 
-Maker BytesOf(Bytes bytes)
+Maker BytesOf(const Bytes& bytes)
 {
     return [bytes](const test::TempDir& dir) { return dir.Write("map.kzm", bytes); };
 }
 
-Maker PictureOf(Bytes picture)
+Maker PictureOf(const Bytes& picture)
 {
     return [picture](const test::TempDir& dir) {
         dir.Write("resource0.png", picture);
