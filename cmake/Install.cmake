@@ -1,7 +1,7 @@
 # What `cmake --install` puts under a prefix:
 #
 #   include/kzm/<layer>/*.h          the header sets of core, image, platform,
-#                                    mapdata and render (their internal/ and
+#                                    mapdata, render and game (their internal/ and
 #                                    testing/ folders stay behind, as does the
 #                                    test bed's own testbed/); games write
 #                                    <kzm/render/TMapEngine.h>. include/ and

@@ -1,10 +1,14 @@
 #include "core/Print.h"
 
+#include <utility>
+
 namespace kzm {
 
 namespace {
 std::FILE* LineStream = nullptr;  // null: standard output
-}
+// The innermost diversion of this thread's lines; null when they go to the stream.
+thread_local PrintLineDivert* Diversion = nullptr;
+}  // namespace
 
 std::FILE* SetPrintLineStream(std::FILE* stream)
 {
@@ -13,17 +17,46 @@ std::FILE* SetPrintLineStream(std::FILE* stream)
     return previous;
 }
 
-void PrintLine(std::string_view utf8)
+void PrintLine(LineLevel level, std::string_view utf8)
 {
+    if (Diversion) {
+        try {
+            if (Diversion->Receiver)
+                Diversion->Receiver(level, utf8);
+        } catch (...) {
+            // The line is lost; the caller, perhaps handling a failure of its own, goes on.
+        }
+        return;
+    }
     std::FILE* out = LineStream ? LineStream : stdout;
     std::fwrite(utf8.data(), 1, utf8.size(), out);
     std::fputs("\r\n", out);
     std::fflush(out);
 }
 
+void PrintLine(std::string_view utf8)
+{
+    PrintLine(LineLevel::Info, utf8);
+}
+
 void PrintLine(const String& text)
 {
-    PrintLine(ToUtf8(text));
+    PrintLine(LineLevel::Info, ToUtf8(text));
+}
+
+void PrintLine(LineLevel level, const String& text)
+{
+    PrintLine(level, ToUtf8(text));
+}
+
+PrintLineDivert::PrintLineDivert(Sink sink) : Receiver(std::move(sink)), Previous(Diversion)
+{
+    Diversion = this;
+}
+
+PrintLineDivert::~PrintLineDivert()
+{
+    Diversion = Previous;
 }
 
 PrintLineCapture::PrintLineCapture(Mode mode)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,13 @@ namespace kzm {
 // stream, standard output unless redirected, and flushes it.
 void PrintLine(const String& text);
 void PrintLine(std::string_view utf8);
+
+// What a line reports. The line stream shows no level (the lines are the
+// system's own, word for word); a diversion below receives it.
+enum class LineLevel { Info, Error };
+// PrintLine with a level; the two above are Info.
+void PrintLine(LineLevel level, const String& text);
+void PrintLine(LineLevel level, std::string_view utf8);
 
 // Where PrintLine writes. The `kzm` tool sends the system's lines to standard
 // error so that its own output stays clean. Returns the previous stream.
@@ -43,6 +51,28 @@ public:
 private:
     std::FILE* File;  // null when it could not be made: the lines then go to standard output
     std::FILE* Previous;
+};
+
+// Hands the lines this thread prints to a function while it lives, in place
+// of the line stream: each line's level and its text, without the line end.
+// An empty function drops them. Other threads keep printing where they did,
+// so a game loading on one thread leaves the lines of another alone.
+// Diversions nest, the innermost receiving; a PrintLineCapture made inside a
+// diversion sees nothing of this thread's lines. A function that throws loses
+// that line and nothing else: PrintLine never raises, as the guarded
+// operations that print from their failure handlers need.
+class PrintLineDivert {
+public:
+    using Sink = std::function<void(LineLevel level, std::string_view utf8)>;
+    explicit PrintLineDivert(Sink sink);
+    ~PrintLineDivert();
+    PrintLineDivert(const PrintLineDivert&) = delete;
+    PrintLineDivert& operator=(const PrintLineDivert&) = delete;
+
+private:
+    friend void PrintLine(LineLevel level, std::string_view utf8);
+    Sink Receiver;
+    PrintLineDivert* Previous;
 };
 
 }  // namespace kzm

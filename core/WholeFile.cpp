@@ -12,6 +12,8 @@ struct CloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+}  // namespace
+
 FileProblem WhatIsThere(const std::filesystem::path& path)
 {
     std::error_code error;
@@ -29,8 +31,6 @@ FileProblem WhatIsThere(const std::filesystem::path& path)
         return FileProblem::NotAFile;
     }
 }
-
-}  // namespace
 
 template <class Bytes>
 WholeFile<Bytes> ReadWholeFile(const std::filesystem::path& path, std::int64_t maxBytes)

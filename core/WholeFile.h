@@ -33,6 +33,12 @@ struct WholeFile {
     explicit operator bool() const { return Problem == FileProblem::None; }
 };
 
+// What is at path, judged by what it is, before anything is opened: None for
+// a regular file, else Missing, Folder, NotAFile, or Unreadable when even
+// that cannot be told. For a file read by other means (a map, through the
+// streams) that must be refused as ReadWholeFile refuses one.
+FileProblem WhatIsThere(const std::filesystem::path& path);
+
 // The file's bytes as a std::vector<std::uint8_t> or as a std::string (text
 // parsed in place); files of more than maxBytes are refused.
 template <class Bytes = std::vector<std::uint8_t>>

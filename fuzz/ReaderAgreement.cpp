@@ -72,6 +72,13 @@ void WriteOutcome(std::ostream& out, bool errored, std::uint8_t headerFound, std
         << "\nversion " << ToUtf8(version) << "\nfailure " << ToUtf8(failure) << '\n';
 }
 
+// What the parse knows beyond the result: where the sections end, and
+// whether the data ended inside one.
+void WriteEnd(std::ostream& out, const KzmOutcome& outcome)
+{
+    out << "sections end " << outcome.SectionsEnd << "\nended early " << outcome.EndedEarly << '\n';
+}
+
 void WriteLines(std::ostream& out, const PrintLineCapture& lines)
 {
     for (const std::string& line : lines.Lines())
@@ -114,14 +121,17 @@ std::vector<std::pair<std::string, Bytes>> ReaderSeeds()
 std::string ReadAsText(const std::string& path, const KzmLimits& limits)
 {
     std::ostringstream out;
-    Ref<TRespReadKZM> result;
+    KzmRead read;
     {
         PrintLineCapture lines;
-        result = ReadKzmWithLimits(FromUtf8(path), limits);
+        read = ReadKzmWithOutcome(FromUtf8(path), limits);
         WriteLines(out, lines);
     }
+    const Ref<TRespReadKZM>& result = read.Result;
     WriteOutcome(out, result->Errored != 0, result->HeaderFound, result->VersionMatched, result->Version,
                  result->FailureText);
+    if (!result->Errored)
+        WriteEnd(out, read.Outcome);
     if (result->Level) {
         WriteHeader(out, *result->Level);
         for (const Ref<Object>& entry : result->Level->Tiles->Entries())
@@ -144,6 +154,7 @@ std::string ParseAsText(const std::string& path, std::size_t windowBytes, const 
                  outcome.FailureText);
     // A failed read keeps no level, whatever was handed on before.
     if (!outcome.Errored) {
+        WriteEnd(out, outcome);
         WriteHeader(out, *consumer.Level);
         out << consumer.Tiles.str();
     }

@@ -74,6 +74,42 @@ std::optional<std::vector<std::uint8_t>> ReadPngFile(const String& path)
     return std::move(file.Data);
 }
 
+// How many whole cells of frameWidth x frameHeight (both positive) the
+// picture holds.
+std::int64_t WholeCells(const DecodedPicture& picture, int frameWidth, int frameHeight)
+{
+    return std::int64_t{picture.Width / frameWidth} * (picture.Height / frameHeight);
+}
+
+// count cells from firstFrame on, numbered left to right then top to bottom;
+// the picture holds them all.
+Ref<Image> CutIntoFrames(const DecodedPicture& picture, int frameWidth, int frameHeight, int firstFrame, int count)
+{
+    auto image = std::make_shared<Image>();
+    image->Width = picture.Width;
+    image->Height = picture.Height;
+    image->FrameWidth = frameWidth;
+    image->FrameHeight = frameHeight;
+    image->FrameCount = count;
+    // At most the picture's own size, since only whole cells are taken.
+    const std::int64_t columns = picture.Width / frameWidth;
+    const std::size_t rowBytes = static_cast<std::size_t>(frameWidth) * 4;
+    const std::size_t frameBytes = rowBytes * static_cast<std::size_t>(frameHeight);
+    image->Pixels.resize(frameBytes * static_cast<std::size_t>(count));
+    const std::size_t pictureStride = static_cast<std::size_t>(picture.Width) * 4;
+    for (std::int64_t k = 0; k < count; ++k) {
+        const std::int64_t cell = firstFrame + k;
+        const auto left = static_cast<std::size_t>(cell % columns) * static_cast<std::size_t>(frameWidth);
+        const auto top = static_cast<std::size_t>(cell / columns) * static_cast<std::size_t>(frameHeight);
+        std::uint8_t* into = image->Pixels.data() + static_cast<std::size_t>(k) * frameBytes;
+        for (int row = 0; row < frameHeight; ++row)
+            std::memcpy(into + static_cast<std::size_t>(row) * rowBytes,
+                        picture.Rgba.data() + (top + static_cast<std::size_t>(row)) * pictureStride + left * 4,
+                        rowBytes);
+    }
+    return image;
+}
+
 }  // namespace
 
 Ref<Image> DecodeImage(std::span<const std::uint8_t> bytes, int flags)
@@ -104,35 +140,27 @@ Ref<Image> DecodeImageStrip(std::span<const std::uint8_t> bytes, int frameWidth,
         if (frameWidth <= 0 || frameHeight <= 0 || firstFrame < 0 || count < 0)
             return nullptr;
         std::optional<DecodedPicture> picture = DecodeWithFlags(bytes, flags);
+        if (!picture || std::int64_t{firstFrame} + count > WholeCells(*picture, frameWidth, frameHeight))
+            return nullptr;
+        return CutIntoFrames(*picture, frameWidth, frameHeight, firstFrame, count);
+    } catch (const std::bad_alloc&) {
+        throw;  // the caller's to handle: it says nothing about the file
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+Ref<Image> DecodeImageFrames(std::span<const std::uint8_t> bytes, int frameWidth, int frameHeight, int flags)
+{
+    try {
+        if (frameWidth <= 0 || frameHeight <= 0)
+            return nullptr;
+        std::optional<DecodedPicture> picture = DecodeWithFlags(bytes, flags);
         if (!picture)
             return nullptr;
-        const std::int64_t columns = picture->Width / frameWidth;
-        const std::int64_t cells = columns * (picture->Height / frameHeight);
-        if (std::int64_t{firstFrame} + count > cells)
-            return nullptr;
-
-        auto image = std::make_shared<Image>();
-        image->Width = picture->Width;
-        image->Height = picture->Height;
-        image->FrameWidth = frameWidth;
-        image->FrameHeight = frameHeight;
-        image->FrameCount = count;
-        // At most the picture's own size, since only whole cells are taken.
-        const std::size_t rowBytes = static_cast<std::size_t>(frameWidth) * 4;
-        const std::size_t frameBytes = rowBytes * static_cast<std::size_t>(frameHeight);
-        image->Pixels.resize(frameBytes * static_cast<std::size_t>(count));
-        const std::size_t pictureStride = static_cast<std::size_t>(picture->Width) * 4;
-        for (std::int64_t k = 0; k < count; ++k) {
-            const std::int64_t cell = firstFrame + k;
-            const auto left = static_cast<std::size_t>(cell % columns) * static_cast<std::size_t>(frameWidth);
-            const auto top = static_cast<std::size_t>(cell / columns) * static_cast<std::size_t>(frameHeight);
-            std::uint8_t* into = image->Pixels.data() + static_cast<std::size_t>(k) * frameBytes;
-            for (int row = 0; row < frameHeight; ++row)
-                std::memcpy(into + static_cast<std::size_t>(row) * rowBytes,
-                            picture->Rgba.data() + (top + static_cast<std::size_t>(row)) * pictureStride + left * 4,
-                            rowBytes);
-        }
-        return image;
+        // Within the picture's own pixels, so within an int.
+        const auto cells = static_cast<int>(WholeCells(*picture, frameWidth, frameHeight));
+        return CutIntoFrames(*picture, frameWidth, frameHeight, 0, cells);
     } catch (const std::bad_alloc&) {
         throw;  // the caller's to handle: it says nothing about the file
     } catch (...) {

@@ -92,6 +92,12 @@ public:
 [[nodiscard]] Ref<Image> DecodeImage(std::span<const std::uint8_t> bytes, int flags);
 [[nodiscard]] Ref<Image> DecodeImageStrip(std::span<const std::uint8_t> bytes, int frameWidth, int frameHeight,
                                           int firstFrame, int count, int flags);
+// Every whole cell the picture holds, cut as DecodeImageStrip cuts them, in
+// one decoding: for a caller that does not know the picture's size
+// beforehand. A picture smaller than one cell gives an image of no frames; a
+// frame size of 0 or less gives no image.
+[[nodiscard]] Ref<Image> DecodeImageFrames(std::span<const std::uint8_t> bytes, int frameWidth, int frameHeight,
+                                           int flags);
 
 // Encodes 8-bit RGBA pixels (width x height, top row first) as a PNG. With
 // alpha false the alpha bytes are dropped and an RGB PNG is written. An empty

@@ -50,7 +50,7 @@ public:
         return bytes;
     }
 
-    // size bytes, zeros for those past the end.
+    // size bytes, zeros for those past the end (which ZeroFilled notes).
     void Read(void* into, std::size_t size)
     {
         auto* out = static_cast<std::uint8_t*>(into);
@@ -63,7 +63,10 @@ public:
             out += got;
             size -= got;
         }
-        std::memset(out, 0, size);
+        if (size > 0) {
+            std::memset(out, 0, size);
+            ZeroFilled = true;
+        }
     }
 
     std::int32_t Int32()
@@ -79,6 +82,9 @@ public:
 
     // Bytes consumed from the data's start.
     std::int64_t Position() const { return Consumed + (At - Begin); }
+
+    // Some read went past the end and was given zeros.
+    bool ZeroFilled = false;
 
 private:
     // Moves what is left of the window to its start and fills the rest from
@@ -215,7 +221,10 @@ public:
         bool mapHeaderRead = false;
         for (;;) {
             outcome.SectionsEnd = Bytes.Position();
-            if (Bytes.AtEnd())
+            // A signature cut short never matches, its missing bytes reading
+            // as zeros: stopping before it reads them changes nothing, and
+            // keeps bytes after the sections out of EndedEarly.
+            if (Bytes.Remaining() < 3)
                 break;
             std::uint8_t signature[3];
             Bytes.Read(signature, sizeof signature);
@@ -235,6 +244,7 @@ public:
             }
             Tiles();
         }
+        outcome.EndedEarly = Bytes.ZeroFilled;
     }
 
 private:
@@ -347,7 +357,7 @@ KzmOutcome ParseKzm(const String& path, KzmConsumer& consumer, std::size_t windo
         failed.Errored = true;
         failed.FailureText = DescribeFailure();
         outcome = std::move(failed);
-        PrintLine(u"It errored");
+        PrintLine(LineLevel::Error, u"It errored");
     }
     return outcome;
 }

@@ -94,6 +94,11 @@ struct KzmOutcome {
     // and ended the read, or the data's length when the data ended it. The
     // project's additions (mapdata/KzmAdditions.h) begin there.
     std::int64_t SectionsEnd = 0;
+    // The data ended inside a section whose header matched: some value of
+    // it (a count, a string, a record the section announced) was read as
+    // zeros. No failure, as the format says; a caller that wants whole maps
+    // only (the game kit's load) refuses such a file.
+    bool EndedEarly = false;
 };
 
 // A window of this many bytes moves along the file; 0 copies the whole file

@@ -42,6 +42,11 @@ Ref<TRespReadKZM> TKZMReader::Read(const String& path)
 
 Ref<TRespReadKZM> ReadKzmWithLimits(const String& path, const KzmLimits& limits)
 {
+    return ReadKzmWithOutcome(path, limits).Result;
+}
+
+KzmRead ReadKzmWithOutcome(const String& path, const KzmLimits& limits)
+{
     auto result = std::make_shared<TRespReadKZM>();
     auto level = std::make_shared<TRKLevel>();
     KzmOutcome outcome;
@@ -50,16 +55,16 @@ Ref<TRespReadKZM> ReadKzmWithLimits(const String& path, const KzmLimits& limits)
         outcome = ParseKzm(path, builder, kWholeFile, limits);
     }
     if (outcome.Errored) {
-        result->FailureText = std::move(outcome.FailureText);
+        result->FailureText = outcome.FailureText;
         result->SetErrored(1);
-        return result;
+        return {result, std::move(outcome)};
     }
     result->SetHeaderFound(outcome.HeaderFound);
     result->SetVersionMatched(outcome.VersionMatched);
     result->SetVersion(outcome.Version);
     result->SetLevel(level);
     result->SetErrored(0);
-    return result;
+    return {result, std::move(outcome)};
 }
 
 }  // namespace kzm

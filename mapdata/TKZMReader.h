@@ -49,4 +49,14 @@ public:
 // is this with the default limits.
 [[nodiscard]] Ref<TRespReadKZM> ReadKzmWithLimits(const String& path, const KzmLimits& limits);
 
+// Read's result with the parse's outcome beside it, for a caller that judges
+// the file further than the result says: where its sections end (its
+// additions begin there) and whether its data ended early. The result is
+// exactly Read's, lines included.
+struct KzmRead {
+    Ref<TRespReadKZM> Result;
+    KzmOutcome Outcome;
+};
+[[nodiscard]] KzmRead ReadKzmWithOutcome(const String& path, const KzmLimits& limits = {});
+
 }  // namespace kzm

@@ -23,7 +23,7 @@ void TRKTileset::SetImage(const String& path)
         whole.reset();  // served only to learn the size
         Image = LoadImageStrip(path, FrameWidth, FrameHeight, 0, FrameCount, kDefaultImageFlags);
     } catch (...) {
-        PrintLine(u"Threw an error in TRKTileset.SetImage()");
+        PrintLine(LineLevel::Error, u"Threw an error in TRKTileset.SetImage()");
     }
 }
 

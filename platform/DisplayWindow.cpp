@@ -26,7 +26,7 @@ VideoHold Video;
 // ending quietly with status 0 is its documented behaviour.
 [[noreturn]] void Fail(const std::string& step)
 {
-    PrintLine("OpenDisplay: " + step + " failed: " + SDL_GetError());
+    PrintLine(LineLevel::Error, "OpenDisplay: " + step + " failed: " + SDL_GetError());
     std::exit(0);
 }
 

@@ -37,7 +37,7 @@ void TWorldMap::SetTilesetPath(std::int32_t id, const String& path)
         if (const Ref<TRKTileset> tileset = FindTileset(*tilesets, id))
             tileset->SetImage(path);
     } catch (...) {
-        PrintLine(u"Error occured in TWorldMap.SetTilesetPath()");
+        PrintLine(LineLevel::Error, u"Error occured in TWorldMap.SetTilesetPath()");
     }
 }
 

@@ -77,7 +77,7 @@ DiffSide::DiffSide(const std::string& path)
     }
     Streamed.emplace(path, [this](const TRKTile& tile) { Surveyed.Add(tile); });
     if (Streamed->Errored())
-        throw std::runtime_error("cannot read " + path + ": " + ToUtf8(Streamed->Outcome().FailureText));
+        throw std::runtime_error(CannotReadText(path, ToUtf8(Streamed->Outcome().FailureText)));
     AttachImagesBesideMap(Streamed->Level(), path, {});
 }
 

@@ -104,13 +104,13 @@ std::vector<ImageOption> ImagesBesideMap(const std::string& map, const std::vect
 void ReportFailure(const std::string& command, const std::string& map, TRespReadKZM& result)
 {
     if (result.GetErrored())
-        std::cerr << command << ": cannot read " << map << ": " << ToUtf8(result.FailureText) << '\n';
+        std::cerr << command << ": " << CannotReadText(map, ToUtf8(result.FailureText)) << '\n';
 }
 
 void ReportFailure(const std::string& command, const std::string& map, const KzmOutcome& outcome)
 {
     if (outcome.Errored)
-        std::cerr << command << ": cannot read " << map << ": " << ToUtf8(outcome.FailureText) << '\n';
+        std::cerr << command << ": " << CannotReadText(map, ToUtf8(outcome.FailureText)) << '\n';
 }
 
 bool ReportFailedImages(const std::string& command, const std::vector<ImageOption>& failed)

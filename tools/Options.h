@@ -1,6 +1,6 @@
 // What the subcommands share: option parsing, the pictures beside a map, and
 // reporting a failed read or a failed image (attaching them is
-// viewer/MapFiles.h).
+// game/MapFiles.h).
 #pragma once
 
 #include <cstdint>
@@ -10,11 +10,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "game/MapFiles.h"
 #include "mapdata/KzmAdditions.h"
 #include "mapdata/KzmParser.h"
 #include "mapdata/TRKLevel.h"
 #include "mapdata/TRespReadKZM.h"
-#include "viewer/MapFiles.h"
 
 namespace kzm::tool {
 

@@ -104,7 +104,7 @@ std::optional<ViewedMap> ReadViewedMap(const std::string& path, std::string& err
     ViewedMap map;
     map.Result = TKZMReader::Read(FromUtf8(path));
     if (map.Result->GetErrored()) {
-        error = "cannot read " + path + ": " + ToUtf8(map.Result->FailureText);
+        error = CannotReadText(path, ToUtf8(map.Result->FailureText));
         return std::nullopt;
     }
     map.Level = map.Result->GetLevel();

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "game/MapFiles.h"
 #include "mapdata/TRKLevel.h"
 #include "mapdata/TRespReadKZM.h"
 #include "platform/FrameClock.h"
 #include "render/Camera.h"
 #include "render/TMapEngine.h"
-#include "viewer/MapFiles.h"
 
 namespace kzm {
 

@@ -17,6 +17,7 @@
 #include <emscripten.h>
 #include <unistd.h>
 
+#include "game/MapFiles.h"
 #include "interop/ImportWrite.h"
 #include "interop/TiledImport.h"
 #include "interop/TiledSources.h"
@@ -27,7 +28,6 @@
 #include "render/EngineSetUp.h"
 #include "render/TMapEngine.h"
 #include "testbed/TestBedView.h"
-#include "viewer/MapFiles.h"
 #include "viewer/MapViewer.h"
 
 namespace {
@@ -85,10 +85,7 @@ std::string TilesetsWithoutPictures(TRKLevel& level)
         const auto* tileset = As<TRKTileset>(entry);
         if (!tileset || tileset->Image || FindTileset(*level.GetTilesets(), tileset->Id).get() != tileset)
             continue;
-        std::string names;
-        for (const std::string& name : PictureNames(*tileset))
-            names += (names.empty() ? "" : " or ") + name;
-        text += "no picture for tileset " + std::to_string(tileset->Id) + " (" + names + ")\n";
+        text += NoPictureText(*tileset) + "\n";
     }
     return text;
 }

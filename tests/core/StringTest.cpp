@@ -1,7 +1,10 @@
 #include "core/String.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -54,6 +57,35 @@ TEST(PrintLine, CaptureGuardsNestAndDropAndGiveTheStreamBack)
     PrintLine(u"after");
     EXPECT_EQ(outer.Lines(), (std::vector<std::string>{"before", "after"}));
     EXPECT_EQ(outer.Size(), static_cast<std::int64_t>(outer.Raw().size()));
+}
+
+// A diversion takes this thread's lines with their levels and without line
+// ends, the innermost one first; another thread's lines still reach the
+// stream; a sink that throws loses its line and nothing escapes PrintLine.
+TEST(PrintLine, DivertedLinesReachTheSinkWithTheirLevels)
+{
+    PrintLineCapture stream;
+    std::vector<std::pair<LineLevel, std::string>> outer, inner;
+    {
+        PrintLineDivert divert([&](LineLevel level, std::string_view text) { outer.emplace_back(level, text); });
+        PrintLine(u"Initialized KZM header");
+        {
+            PrintLineDivert nested([&](LineLevel level, std::string_view text) { inner.emplace_back(level, text); });
+            PrintLine(LineLevel::Error, u"It errored");
+        }
+        std::thread([] { PrintLine(u"from another thread"); }).join();
+        {
+            PrintLineDivert throwing([](LineLevel, std::string_view) { throw std::runtime_error("lost"); });
+            EXPECT_NO_THROW(PrintLine(LineLevel::Error, u"lost"));
+        }
+        PrintLineDivert dropped(nullptr);
+        PrintLine(u"dropped");
+    }
+    PrintLine(u"after");
+    using Lines = std::vector<std::pair<LineLevel, std::string>>;
+    EXPECT_EQ(outer, (Lines{{LineLevel::Info, "Initialized KZM header"}}));
+    EXPECT_EQ(inner, (Lines{{LineLevel::Error, "It errored"}}));
+    EXPECT_EQ(stream.Raw(), "from another thread\r\nafter\r\n");
 }
 
 }  // namespace

@@ -435,6 +435,22 @@ TEST(ImageStrip, RefusesImpossibleRequests)
             << c.Name;
 }
 
+// Every whole cell, in one decoding: what the strip of all of them gives.
+TEST(ImageStrip, FramesAreEveryWholeCell)
+{
+    const auto png = CoordinatePng(100, 70);  // six whole 32 x 32 cells
+    const Ref<Image> frames = DecodeImageFrames(png, 32, 32, kDefaultImageFlags);
+    const Ref<Image> strip = DecodeImageStrip(png, 32, 32, 0, 6, kDefaultImageFlags);
+    ASSERT_TRUE(frames && strip);
+    EXPECT_EQ(frames->FrameCount, 6);
+    EXPECT_EQ(frames->Pixels, strip->Pixels);
+    const Ref<Image> none = DecodeImageFrames(png, 101, 32, kDefaultImageFlags);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->FrameCount, 0);
+    EXPECT_FALSE(DecodeImageFrames(png, 0, 32, kDefaultImageFlags));
+    EXPECT_FALSE(DecodeImageFrames(png, 32, -1, kDefaultImageFlags));
+}
+
 // ---- Files -----------------------------------------------------------------
 
 TEST(ImageFile, WholePictureIsOneFrame)

@@ -3,9 +3,12 @@
 #include "mapdata/KzmParser.h"
 
 #include <random>
+#include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
+#include "core/Print.h"
 #include "fuzz/ReaderAgreement.h"
 #include "mapdata/KzmWriter.h"
 #include "mapdata/TKZMReader.h"
@@ -84,6 +87,48 @@ TEST(KzmParser, AgreesWithTheReaderOnMutatedMaps)
             }
         }
         ExpectAgreement(dir, "mutated-" + std::to_string(round), bytes, fuzz::kFuzzLimits);
+    }
+}
+
+// EndedEarly: the data ends inside a section that matched, whatever was cut;
+// bytes after the sections that begin no matching header end nothing early.
+TEST(KzmParser, SaysWhenTheDataEndsInsideASection)
+{
+    TRKMapDimensions d;
+    const Bytes whole = KzmByteWriter().Header().Dimensions(d).Int32(0).Int32(1).Raw(std::string(64, '\x01')).Bytes;
+    auto with = [&](std::string_view more) {
+        Bytes bytes = whole;
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return bytes;
+    };
+    const struct {
+        const char* Name;
+        Bytes Map;
+        bool EndedEarly;
+    } cases[] = {
+        {"whole", whole, false},
+        {"cut-in-the-tile", Bytes(whole.begin(), whole.end() - 1), true},
+        {"cut-in-the-name-length", Bytes(whole.begin(), whole.begin() + 14), true},
+        {"cut-in-the-version", Bytes(whole.begin(), whole.begin() + 9), true},
+        {"phantom-tiles", KzmByteWriter().Header().Dimensions(d).Int32(0).Int32(3).Bytes, true},
+        {"signature-alone-after", with("KZM"), true},
+        {"two-bytes-after", with("KZ"), false},
+        {"other-bytes-after", with("\x89KZA and more"), false},
+        {"other-version-after",
+         with(std::string("KZM\x05\0\0\0"
+                          "2.0.0",
+                          12)),
+         false},
+        {"no-header", Bytes{'a', 'b'}, false},
+        {"empty", Bytes{}, false},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.Write(std::string(c.Name) + ".kzm", c.Map);
+        PrintLineCapture quiet(PrintLineCapture::Drop);
+        const KzmRead read = ReadKzmWithOutcome(FromUtf8(path));
+        EXPECT_EQ(read.Outcome.EndedEarly, c.EndedEarly) << c.Name;
+        EXPECT_EQ(read.Result->Errored, 0) << c.Name;
     }
 }
 

@@ -1,7 +1,7 @@
 // Which picture in a folder each tileset of a map gets: the name the map
 // gives it (without its folder, in any case), else the test bed's numbered
 // name, else a lone picture for tileset 0.
-#include "viewer/MapFiles.h"
+#include "game/MapFiles.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "viewer/MapFiles.h"
+#include "game/MapFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -54,6 +54,11 @@ std::string NoImageText(const TilesetImage& image)
            " (no tileset with that Id, or the file cannot be loaded and cut into frames)";
 }
 
+std::string CannotReadText(const std::string& map, const std::string& reason)
+{
+    return "cannot read " + map + ": " + reason;
+}
+
 std::vector<std::string> PictureNames(const TRKTileset& tileset)
 {
     std::vector<std::string> names;
@@ -95,12 +100,20 @@ std::vector<TilesetImage> PicturesInFolder(TRKLevel& level, const std::string& f
     return pictures;
 }
 
+std::string NoPictureText(const TRKTileset& tileset)
+{
+    std::string names;
+    for (const std::string& name : PictureNames(tileset))
+        names += (names.empty() ? "" : " or ") + name;
+    return "no picture for tileset " + std::to_string(tileset.Id) + " (" + names + ")";
+}
+
 MapAnimations AnimationsOf(const std::string& map, const std::optional<AdditionsRead>& read)
 {
     if (!read)
         return {};
     if (!read->Failure.empty())
-        return {nullptr, "cannot read " + map + ": " + read->Failure};
+        return {nullptr, CannotReadText(map, read->Failure)};
     if (read->Additions.Animations->Empty())
         return {};
     return {read->Additions.Animations, ""};
