@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Print.h"
+#include "core/Threads.h"
 
 namespace kzm {
 namespace {
@@ -73,7 +74,9 @@ TEST(PrintLine, DivertedLinesReachTheSinkWithTheirLevels)
             PrintLineDivert nested([&](LineLevel level, std::string_view text) { inner.emplace_back(level, text); });
             PrintLine(LineLevel::Error, u"It errored");
         }
-        std::thread([] { PrintLine(u"from another thread"); }).join();
+        // Another thread's lines are not this one's to divert.
+        if (kHaveThreads)
+            std::thread([] { PrintLine(u"from another thread"); }).join();
         {
             PrintLineDivert throwing([](LineLevel, std::string_view) { throw std::runtime_error("lost"); });
             EXPECT_NO_THROW(PrintLine(LineLevel::Error, u"lost"));
@@ -85,7 +88,7 @@ TEST(PrintLine, DivertedLinesReachTheSinkWithTheirLevels)
     using Lines = std::vector<std::pair<LineLevel, std::string>>;
     EXPECT_EQ(outer, (Lines{{LineLevel::Info, "Initialized KZM header"}}));
     EXPECT_EQ(inner, (Lines{{LineLevel::Error, "It errored"}}));
-    EXPECT_EQ(stream.Raw(), "from another thread\r\nafter\r\n");
+    EXPECT_EQ(stream.Raw(), std::string(kHaveThreads ? "from another thread\r\n" : "") + "after\r\n");
 }
 
 }  // namespace
