@@ -15,7 +15,7 @@ std::filesystem::path WriteImport(const ImportResult& result, const std::filesys
     std::filesystem::create_directories(folder, error);
     if (error)
         throw TiledError("cannot create " + folder.string() + ": " + error.message());
-    const std::filesystem::path map = folder / kTestBedMapFile;
+    std::filesystem::path map = folder / kTestBedMapFile;
     KzmFileWriter writer(map, *result.Level, static_cast<std::int32_t>(result.Tiles.Count), writing.Written);
     writer.Additions({result.Animations});
     std::int64_t written = 0;
