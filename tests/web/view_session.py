@@ -65,6 +65,16 @@ def title_has(browser, text):
     browser.wait_for(f"kzmView.title.includes({text!r})", f"the title to say {text}", 10)
 
 
+def open_address(browser, url, what, shot=None):
+    """Opens the page at url; waits until it has shown a map (then saved by shot) or a failure."""
+    open_viewer(browser, url)
+    browser.wait_for("kzmView.shown + kzmView.failures > 0", what)
+    if shot:
+        title_has(browser, "zoom 100%")
+        shot()
+    return browser.evaluate(STATE)
+
+
 def main():
     site, work, picked_map, picked_png, animated_map, broken_map = sys.argv[1:7]
     tiled_map, tiled_tileset, tiled_png, tiled_jpeg = sys.argv[7:11]
@@ -126,15 +136,9 @@ def main():
         shot("paused.png")
         seen["paused"] = browser.evaluate(STATE)
 
-        open_viewer(browser, base + "?map=world/NewWorld.kzm")
-        browser.wait_for("kzmView.shown + kzmView.failures > 0", "the map in the address to be opened")
-        title_has(browser, "zoom 100%")
-        shot("addressed.png")
-        seen["addressed"] = browser.evaluate(STATE)
-
-        open_viewer(browser, base + "?map=world/missing.kzm")
-        browser.wait_for("kzmView.shown + kzmView.failures > 0", "the missing map to be reported")
-        seen["missing"] = browser.evaluate(STATE)
+        seen["addressed"] = open_address(browser, base + "?map=world/NewWorld.kzm",
+                                         "the map in the address to be opened", lambda: shot("addressed.png"))
+        seen["missing"] = open_address(browser, base + "?map=world/missing.kzm", "the missing map to be reported")
 
         pick(browser, [tiled_map, tiled_tileset, tiled_png])
         title_has(browser, "zoom 100%")
@@ -145,11 +149,9 @@ def main():
         pick(browser, [tiled_map, tiled_tileset, tiled_jpeg])
         seen["tiled_jpeg"] = browser.evaluate(STATE)
 
-        open_viewer(browser, base + "?map=tiled/w.world")
-        browser.wait_for("kzmView.shown + kzmView.failures > 0", "the Tiled world in the address to be opened")
-        title_has(browser, "zoom 100%")
-        shot("tiled-addressed.png")
-        seen["tiled_addressed"] = browser.evaluate(STATE)
+        seen["tiled_addressed"] = open_address(browser, base + "?map=tiled/w.world",
+                                               "the Tiled world in the address to be opened",
+                                               lambda: shot("tiled-addressed.png"))
     finally:
         browser.close()
         server.shutdown()
