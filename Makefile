@@ -77,7 +77,8 @@ bench: deps
 install-check: deps
 	JOBS=$(JOBS) scripts/check-install
 
-# build-package/kzm_<version>_<arch>.deb: shared libraries, headers, tools.
+# build-package/{libkzm1,libkzm-dev,kzm-tools}_<version>_<arch>.deb: the shared
+# libraries; headers, CMake and pkg-config files; the tools (cmake/Package.cmake).
 package: deps
 	cmake --preset package >/dev/null
 	cmake --build --preset package -j $(JOBS)

@@ -105,8 +105,10 @@ std::string ByPrintf(T value)
                                                   : 2 - decimal.Exponent;
     if (scientificLength < fixedLength) {
         text += digits[0];
+        // Appended in place: g++ 12 at -O3 sees a false overlap in the
+        // temporary that "." + digits.substr(1) makes (-Wrestrict).
         if (count > 1)
-            text += "." + digits.substr(1);
+            text.append(".").append(digits, 1);
         char tail[16];
         std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
         return text + tail;
