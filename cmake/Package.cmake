@@ -40,7 +40,11 @@ the map engine, display and input over SDL2, pictures, and the game kit.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${KZM_PACKAGE_dev})
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS ${kzm_libs_of_this_version})
+# kzm.pc names the libraries' own pkg-config modules (Requires.private), and
+# pkg-config looks for every one of them even for --cflags: the development
+# packages that hold them come with it.
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${kzm_libs_of_this_version}, libsdl2-dev, libpng-dev, zlib1g-dev, libjpeg-dev, \
+libgif-dev, libwebp-dev, libstb-dev, libx11-dev")
 set(CPACK_COMPONENT_DEV_DESCRIPTION "small 2D tile-map engine: development files
 The headers of the KZM engine's libraries, a CMake package
 (find_package(KZM)), a pkg-config file (kzm) and example games as sources.")
