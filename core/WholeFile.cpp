@@ -14,6 +14,25 @@ struct CloseFile {
 
 }  // namespace
 
+std::string FileProblemText(FileProblem problem, std::int64_t maxBytes)
+{
+    switch (problem) {
+    case FileProblem::None:
+        return "";
+    case FileProblem::Missing:
+        return "no such file";
+    case FileProblem::Folder:
+        return "a folder, not a file";
+    case FileProblem::NotAFile:
+        return "not a regular file";
+    case FileProblem::TooLarge:
+        return "larger than " + std::to_string(maxBytes >> 20) + " MiB";
+    case FileProblem::Unreadable:
+        break;
+    }
+    return "it cannot be opened or read to its end";
+}
+
 FileProblem WhatIsThere(const std::filesystem::path& path)
 {
     std::error_code error;

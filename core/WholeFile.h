@@ -39,6 +39,11 @@ struct WholeFile {
 // streams) that must be refused as ReadWholeFile refuses one.
 FileProblem WhatIsThere(const std::filesystem::path& path);
 
+// What is wrong with a file, as every reader of one says it after its name:
+// "no such file", "a folder, not a file", "larger than 128 MiB" (maxBytes,
+// the bound it was read under)... Empty for None.
+std::string FileProblemText(FileProblem problem, std::int64_t maxBytes);
+
 // The file's bytes as a std::vector<std::uint8_t> or as a std::string (text
 // parsed in place); files of more than maxBytes are refused.
 template <class Bytes = std::vector<std::uint8_t>>

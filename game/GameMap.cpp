@@ -23,25 +23,6 @@ namespace kzm {
 
 namespace {
 
-std::string FileWords(FileProblem problem)
-{
-    switch (problem) {
-    case FileProblem::None:
-        break;
-    case FileProblem::Missing:
-        return "no such file";
-    case FileProblem::Folder:
-        return "a folder, not a file";
-    case FileProblem::NotAFile:
-        return "not a regular file";
-    case FileProblem::TooLarge:
-        return "larger than " + std::to_string(kMaxImageFileBytes >> 20) + " MiB";
-    case FileProblem::Unreadable:
-        break;
-    }
-    return "cannot be read";
-}
-
 // What a file without a KZM header at its start is, from its first bytes.
 std::string NoHeaderWords(const std::filesystem::path& file)
 {
@@ -131,7 +112,7 @@ std::string AttachPicture(TRKTileset& tileset, const std::string& file)
                " x " + std::to_string(tileset.FrameHeight) + " pixels, which cut no picture";
     const WholeFile bytes = ReadWholeFile(file, kMaxImageFileBytes);
     if (!bytes)
-        return whose + ": " + FileWords(bytes.Problem);
+        return whose + ": " + FileProblemText(bytes.Problem, kMaxImageFileBytes);
     Ref<Image> image = DecodeImageFrames(bytes.Data, tileset.FrameWidth, tileset.FrameHeight, kDefaultImageFlags);
     if (!image)
         return whose + ": " + WhyUndecodable(bytes.Data);
@@ -173,7 +154,8 @@ GameMapLoad Load(const std::filesystem::path& path)
     const String file = ForwardSlashes(FromUtf8(name));
     const std::filesystem::path local(ToUtf8(file));
     if (const FileProblem problem = WhatIsThere(local); problem != FileProblem::None)
-        return failed(problem == FileProblem::Folder ? "a folder, not a map file" : FileWords(problem));
+        return failed(problem == FileProblem::Folder ? "a folder, not a map file"
+                                                     : FileProblemText(problem, KzmLimits::MaxFileBytes));
 
     const KzmRead read = ReadKzmWithOutcome(file);
     if (std::string why = ReadWords(read, local); !why.empty())

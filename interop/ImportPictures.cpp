@@ -13,13 +13,9 @@ std::vector<std::uint8_t> ReadBytes(const TiledImage& image, const std::string& 
     if (image.Embedded)
         return *image.Embedded;
     WholeFile file = ReadWholeFile(image.Path, kMaxImageFileBytes);
-    const std::string failed = "cannot read image " + image.Path + " (used by " + user + ")";
-    if (file.Problem == FileProblem::TooLarge)
-        throw TiledError(failed + ": larger than " + std::to_string(kMaxImageFileBytes >> 20) + " MiB");
-    if (file.Problem == FileProblem::Unreadable)
-        throw TiledError(failed);
     if (!file)
-        throw TiledError(failed + ": no such file");
+        throw TiledError("cannot read image " + image.Path + " (used by " + user +
+                         "): " + FileProblemText(file.Problem, kMaxImageFileBytes));
     return std::move(file.Data);
 }
 

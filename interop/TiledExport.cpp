@@ -33,13 +33,8 @@ struct TilesetOut {
 std::vector<std::uint8_t> ReadBytes(const std::string& path)
 {
     WholeFile file = ReadWholeFile(path, kMaxImageFileBytes);
-    if (file.Problem == FileProblem::TooLarge)
-        throw TiledError("cannot read picture " + path + ": larger than " + std::to_string(kMaxImageFileBytes >> 20) +
-                         " MiB");
-    if (file.Problem == FileProblem::Unreadable)
-        throw TiledError("cannot read picture " + path);
     if (!file)
-        throw TiledError("cannot read picture " + path + ": no such file");
+        throw TiledError("cannot read picture " + path + ": " + FileProblemText(file.Problem, kMaxImageFileBytes));
     return std::move(file.Data);
 }
 

@@ -60,15 +60,12 @@ void PlaceChunks(const std::vector<TiledChunk>& chunks, TiledLayer& layer, const
 std::string ReadTextFile(const std::string& path, const std::string& what)
 {
     WholeFile file = ReadWholeFile<std::string>(path, kMaxTiledFileBytes);
-    if (file.Problem == FileProblem::TooLarge)
-        throw TiledError("cannot read " + what + " " + path + ": larger than " +
-                         std::to_string(kMaxTiledFileBytes >> 20) + " MiB");
-    if (file.Problem == FileProblem::Unreadable)
-        throw TiledError("cannot read " + what + " " + path);
+    const std::string failed =
+        "cannot read " + what + " " + path + ": " + FileProblemText(file.Problem, kMaxTiledFileBytes);
     if (file.Problem == FileProblem::Missing)
-        throw TiledMissingFile("cannot read " + what + " " + path + ": no such file", path);
+        throw TiledMissingFile(failed, path);
     if (!file)
-        throw TiledError("cannot read " + what + " " + path + ": no such file");
+        throw TiledError(failed);
     return std::move(file.Data);
 }
 

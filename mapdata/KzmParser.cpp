@@ -11,6 +11,7 @@
 #include "core/ByteOrder.h"
 #include "core/Print.h"
 #include "core/Stream.h"
+#include "core/WholeFile.h"
 #include "mapdata/KzmRecordLayout.h"
 
 namespace kzm {
@@ -332,8 +333,13 @@ KzmOutcome ParseKzm(const String& path, KzmConsumer& consumer, std::size_t windo
     KzmOutcome outcome;
     try {
         Ref<Stream> file = OpenFileForReading(path);
-        if (!file)
-            throw std::runtime_error("the map file cannot be opened");
+        if (!file) {
+            // Why, when what is there says it: nothing, a folder, a device.
+            const FileProblem problem = WhatIsThere(ToUtf8(ForwardSlashes(path)));
+            const bool told = problem != FileProblem::None && problem != FileProblem::Unreadable;
+            throw std::runtime_error(std::string("the map file cannot be opened") +
+                                     (told ? ": " + FileProblemText(problem, KzmLimits::MaxFileBytes) : ""));
+        }
         const std::int64_t length = StreamLength(*file);
         if (length > KzmLimits::MaxFileBytes)
             throw std::length_error("the map file is larger than a read accepts");

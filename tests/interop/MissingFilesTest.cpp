@@ -105,5 +105,20 @@ TEST(MissingTiledFiles, AFileThereButUnreadableIsAnError)
     EXPECT_EQ(interop::MissingTiledFiles(dir.File("absent.tmx")), std::vector<std::string>{dir.File("absent.tmx")});
 }
 
+// A folder where a picture should be is said to be one, not missing.
+TEST(MissingTiledFiles, AFolderInAFilesPlaceIsNamedForWhatItIs)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("t16.png"));
+    std::filesystem::create_directories(dir.File("sets"));
+    WriteText(dir, "sets/t.tsx", kTileset);
+    const std::string map = WriteText(dir, "a.tmx", kMapA);
+    const ToolRun run = Import(map, dir.File("out"));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("t16.png (used by tileset \"t\" of " + dir.File("sets/t.tsx") + "): a folder, not a file"),
+              std::string::npos)
+        << run.Err;
+}
+
 }  // namespace
 }  // namespace kzm::test

@@ -147,7 +147,7 @@ TEST_F(KzmReader, MissingFileErrorsAndLeavesEverythingElseAtItsDefault)
     EXPECT_EQ(read.Result->GetHeaderFound(), 0);
     EXPECT_EQ(read.Result->GetVersion(), u"");
     EXPECT_EQ(read.Lines, (std::vector<std::string>{"It errored"}));
-    EXPECT_EQ(read.Result->FailureText, u"the map file cannot be opened");
+    EXPECT_EQ(read.Result->FailureText, u"the map file cannot be opened: no such file");
 }
 
 // Files that read without error but do not carry a map: the level keeps its
