@@ -217,6 +217,13 @@ wait_exit() {
 
 # expect_exit STATUS WHAT [SECONDS]: waits (10 s unless told) for the program
 # to end, and fails unless it ended with STATUS; WHAT names what ended it.
+# press_last WINDOW KEY: a key that ends the program. The key's release may
+# find the window already gone, which xdotool takes for an error: the exit
+# status (expect_exit) says how it ended.
+press_last() {
+  xdotool key --window "$1" "$2" 2>/dev/null || true
+}
+
 expect_exit() {
   wait_exit "${3:-10}"
   [ "$TESTBED_STATUS" = "$1" ] || fail "$2: exit status $TESTBED_STATUS, expected $1"

@@ -30,6 +30,6 @@ shift=$(horizontal_shift "$WORK/start.png" "$WORK/moved.png")
 expect_like_render "$WORK/moved.png" "$BIN/NewWorld.kzm" --scroll "$((-300 + shift)),-500"
 ok "after the close request the map still scrolls: $shift pixels to the right"
 
-xdotool key --window "$DISPLAY_WIN" Escape 2>/dev/null || true
+press_last "$DISPLAY_WIN" Escape
 expect_exit 0 "Escape"
 ok "Escape ends the program with status 0"

@@ -17,7 +17,7 @@ for way in quit-button close-request escape-key; do
     close-request) request_close "$DIALOG" ;;
     # The dialog may be gone before the key's release is sent, which
     # xdotool reports as an error: the release does not matter.
-    escape-key) xdotool key --window "$DIALOG" Escape 2>/dev/null || true ;;
+    escape-key) press_last "$DIALOG" Escape ;;
   esac
   # Watch for a display window until the program has ended.
   for _ in $(seq 100); do

@@ -174,7 +174,7 @@ case "$(view_title)" in *"reload failed"*) ;; *) fail "the title does not say th
 shows_like "$WORK/expected-edited.png" || fail "a failed reload did not keep the last good map on screen"
 ok "a broken map on disk is refused, the last good one stays"
 
-xdotool key --window "$VIEW_WIN" Escape
+press_last "$VIEW_WIN" Escape
 expect_exit 0 "Escape"
 ok "Escape ends with status 0"
 
@@ -235,5 +235,5 @@ sleep 0.3
 case "$(view_title)" in *" | playing "*) ;; *) fail "Space did not play the animations again: '$(view_title)'" ;; esac
 ok ". steps to the next change ($paused ms to $stepped ms); Space plays again"
 
-xdotool key --window "$VIEW_WIN" Escape
+press_last "$VIEW_WIN" Escape
 expect_exit 0 "Escape"
