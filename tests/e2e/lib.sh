@@ -215,15 +215,23 @@ wait_exit() {
   fail "the program was still running after $1 s"
 }
 
-# expect_exit STATUS WHAT [SECONDS]: waits (10 s unless told) for the program
-# to end, and fails unless it ended with STATUS; WHAT names what ended it.
-# press_last WINDOW KEY: a key that ends the program. The key's release may
-# find the window already gone, which xdotool takes for an error: the exit
-# status (expect_exit) says how it ended.
+# press_last WINDOW KEY: a key that ends the program. Its release may find
+# the window already gone, which xdotool takes for an error; and now and then
+# a key sent to the window is lost (xdotool reports BadWindow for a window
+# that is there), so it is pressed again, up to three times, while the
+# program runs. The exit status (expect_exit) says how it ended.
 press_last() {
-  xdotool key --window "$1" "$2" 2>/dev/null || true
+  for _ in 1 2 3; do
+    xdotool key --window "$1" "$2" 2>/dev/null || true
+    for _ in $(seq 20); do
+      testbed_running || return 0
+      sleep 0.1
+    done
+  done
 }
 
+# expect_exit STATUS WHAT [SECONDS]: waits (10 s unless told) for the program
+# to end, and fails unless it ended with STATUS; WHAT names what ended it.
 expect_exit() {
   wait_exit "${3:-10}"
   [ "$TESTBED_STATUS" = "$1" ] || fail "$2: exit status $TESTBED_STATUS, expected $1"
