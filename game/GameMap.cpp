@@ -1,10 +1,12 @@
 #include "game/GameMap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <exception>
 #include <fstream>
 #include <new>
+#include <numbers>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -160,7 +162,7 @@ GameMapLoad Load(const std::filesystem::path& path)
     const KzmRead read = ReadKzmWithOutcome(file);
     if (std::string why = ReadWords(read, local); !why.empty())
         return failed(why);
-    GameMap map{read.Result->GetLevel(), nullptr};
+    GameMap map{read.Result->GetLevel(), nullptr, {}, nullptr};
 
     MapAnimations animations = AnimationsOf(name, ReadKzmAdditions(local, read.Outcome.SectionsEnd));
     if (!animations.Failure.empty())
@@ -170,6 +172,7 @@ GameMapLoad Load(const std::filesystem::path& path)
     const std::filesystem::path folder = local.parent_path();
     if (std::string why = AttachPictures(*map.Level, folder.empty() ? "." : folder.string()); !why.empty())
         return failed(why);
+    map.Tiles = std::make_shared<const MapTiles>(*map.Level);
     return {std::move(map), {}};
 }
 
@@ -188,6 +191,38 @@ std::string FailureWords()
 }
 
 }  // namespace
+
+const MapLayer* GameMap::Layer(const std::string& name) const
+{
+    for (const MapLayer& layer : Data.Layers)
+        if (layer.Name == name)
+            return &layer;
+    return nullptr;
+}
+
+MapBox ObjectBox(const MapObject& object)
+{
+    std::vector<MapPoint> corners;
+    if (object.Shape == MapObjectShape::Polygon || object.Shape == MapObjectShape::Polyline)
+        corners = object.Points;
+    else if (object.Shape != MapObjectShape::Point)
+        corners = {{0, 0}, {object.Width, 0}, {0, object.Height}, {object.Width, object.Height}};
+    if (corners.empty())
+        return {object.X, object.Y, object.X, object.Y};
+    // A tile object turns about its bottom-left corner, every other shape
+    // about its top-left one, as the editor turns them.
+    const double pivotY = object.Shape == MapObjectShape::Tile ? object.Height : 0;
+    const double turn = object.Rotation * std::numbers::pi / 180;
+    const double cos = std::cos(turn), sin = std::sin(turn);
+    MapBox box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const MapPoint& corner : corners) {
+        const double dy = corner.Y - pivotY;
+        const double x = object.X + corner.X * cos - dy * sin;
+        const double y = object.Y + pivotY + corner.X * sin + dy * cos;
+        box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x), std::max(box.Bottom, y)};
+    }
+    return box;
+}
 
 GameMapLoad LoadGameMap(const std::filesystem::path& path)
 {

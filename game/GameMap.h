@@ -10,7 +10,7 @@
 //       //  the records it announces do"
 //       return 1;
 //   }
-//   GameMap& map = *load.Map;   // map.Level, map.Animations
+//   GameMap& map = *load.Map;   // map.Level, map.Animations, map.Data, map.Tiles
 //
 // The test bed's reader (TKZMReader::Read) takes whatever a file holds as
 // the format says: an empty file, a PNG or a map cut in half all read, the
@@ -43,6 +43,8 @@
 #include <string>
 
 #include "core/Object.h"
+#include "game/MapTiles.h"
+#include "mapdata/MapGameData.h"
 #include "mapdata/TRKLevel.h"
 #include "mapdata/TileAnimations.h"
 
@@ -68,7 +70,21 @@ struct GameMap {
     // The tile animations of its additions, for TMapEngine::SetAnimations;
     // none (null) when it has none.
     Ref<const TileAnimations> Animations;
+    // What its author made for the game: layer names, objects, properties
+    // (mapdata/MapGameData.h); empty for a map that carries none.
+    MapGameData Data;
+    // Which tiles cover a cell or a box, layer by layer, as loaded.
+    Ref<const MapTiles> Tiles;
+
+    // The layer of that name (the first, if several share it); null when
+    // the map names none so.
+    const MapLayer* Layer(const std::string& name) const;
 };
+
+// The pixels an object covers: its shape's box, turned by its rotation (the
+// box of the turned shape), for polygons and polylines the box of their
+// corners; a point covers none (an empty box at it).
+MapBox ObjectBox(const MapObject& object);
 
 // The map, or the sentence saying why there is none.
 struct [[nodiscard]] GameMapLoad {
