@@ -164,10 +164,13 @@ GameMapLoad Load(const std::filesystem::path& path)
         return failed(why);
     GameMap map{read.Result->GetLevel(), nullptr, {}, nullptr};
 
-    MapAnimations animations = AnimationsOf(name, ReadKzmAdditions(local, read.Outcome.SectionsEnd));
+    const std::optional<AdditionsRead> additions = ReadKzmAdditions(local, read.Outcome.SectionsEnd);
+    MapAnimations animations = AnimationsOf(name, additions);
     if (!animations.Failure.empty())
         return {std::nullopt, std::move(animations.Failure)};
     map.Animations = std::move(animations.Table);
+    if (additions)
+        map.Data = *additions->Additions.Game;
 
     const std::filesystem::path folder = local.parent_path();
     if (std::string why = AttachPictures(*map.Level, folder.empty() ? "." : folder.string()); !why.empty())

@@ -105,10 +105,19 @@ TEST_F(GameMapLoadTest, TheSampleWorldLoadsWithItsPictureAndSaysNothing)
     EXPECT_EQ(Stdout.Raw(), "");
 }
 
-TEST_F(GameMapLoadTest, AMapsAnimationsComeWithIt)
+TEST_F(GameMapLoadTest, AMapsAnimationsAndGameDataComeWithIt)
 {
     KzmAdditions additions;
     additions.Animations->Add({0, 1, {{1, 100}, {0, 250}}});
+    MapObject wall;
+    wall.Name = "north wall";
+    wall.Class = "collision";
+    wall.Width = 64;
+    wall.Height = 8;
+    wall.Properties = {{"solid", "bool", "true"}};
+    additions.Game->Properties = {{"music", "file", "town.ogg"}};
+    additions.Game->Layers = {{0, "Ground", MapLayerKind::Tiles, true, {}, {}},
+                              {1, "Collisions", MapLayerKind::Objects, false, {}, {wall}}};
     Write("resource0.png", Png(64, 32));
     const GameMapLoad load = LoadGameMap(WriteMap(*SmallLevel(), {{}, EncodeKzmAdditions(additions)}));
     ASSERT_TRUE(load) << load.Error;
@@ -117,6 +126,14 @@ TEST_F(GameMapLoadTest, AMapsAnimationsComeWithIt)
     ASSERT_TRUE(animation);
     EXPECT_EQ(animation->FrameAt(150), 0);
     EXPECT_EQ(load.Map->Level->TileCount(), 4);
+    EXPECT_EQ(load.Map->Data, *additions.Game);
+    ASSERT_TRUE(load.Map->Layer("Collisions"));
+    EXPECT_EQ(load.Map->Layer("Collisions")->Objects.front().Name, "north wall");
+    EXPECT_EQ(load.Map->Layer("Above"), nullptr);
+    // The tile look-ups come with it: SmallLevel puts one tile on each cell.
+    ASSERT_TRUE(load.Map->Tiles);
+    EXPECT_EQ(load.Map->Tiles->At(0, 1, 1).size(), 1u);
+    EXPECT_EQ(load.Map->Tiles->Grid(), (MapBox{0, 0, 64, 64}));
 }
 
 // Each tileset that draws gets its picture: by its own name, by the numbered
