@@ -1,8 +1,10 @@
-// The viewer's resizable window and the pointer over it.
+// The program's own window and the pointer over it.
 #include "platform/ViewerWindow.h"
 
+#include <array>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include <SDL.h>
 
@@ -19,26 +21,74 @@ namespace {
 std::unique_ptr<DisplayContext> Viewer;  // the open viewer window, if any
 VideoHold Video;
 
-// The pointer, fed by the event pump.
+// The pointer and the close box, fed by the event pump; reset when a window
+// opens.
 int X = -1;
 int Y = -1;
-bool ButtonDown = false;
+std::array<bool, kButtonRight + 1> ButtonsDown{};  // by button number; 0 unused
+std::array<int, kButtonRight + 1> ButtonHits{};
 int Wheel = 0;
-
-void CloseViewerWindow()
-{
-    Viewer.reset();
-    Video.Release();
-}
+bool CloseAsked = false;
 
 bool IsViewerWindow(Uint32 windowId)
 {
     return Viewer && Viewer->Window && SDL_GetWindowID(Viewer->Window) == windowId;
 }
 
+bool KnownButton(int button)
+{
+    return button >= kButtonLeft && button <= kButtonRight;
+}
+
+// Why a window on this video driver would be seen by nobody; empty when it
+// would be seen. SDL takes its drivers that draw into memory when asked to
+// (SDL_VIDEODRIVER) and, with no window system answering, on its own.
+std::string UnseenReason(const char* driver)
+{
+    const std::string name = driver ? driver : "";
+    if (name != "dummy" && name != "offscreen" && name != "evdev")
+        return {};
+    // The hint reads the environment variable of the same name.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && *asked)
+        return "SDL_VIDEODRIVER is \"" + std::string(asked) + "\", and SDL's \"" + name +
+               "\" video driver shows no window";
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return "no window system to show a window on: DISPLAY is not set";
+    return "no window system answers at DISPLAY=" + std::string(display) + " (SDL fell back on its \"" + name +
+           "\" video driver, which shows no window)";
+}
+
+// Makes the window and its renderer once the video system is held; the
+// reason in error when it cannot.
+bool MakeWindow(const WindowRequest& request, std::string& error)
+{
+    if (request.MustBeSeen) {
+        error = UnseenReason(SDL_GetCurrentVideoDriver());
+        if (!error.empty())
+            return false;
+    }
+    const Uint32 flags = SDL_WINDOW_SHOWN | (request.Resizable ? SDL_WINDOW_RESIZABLE : 0);
+    SDL_Window* window =
+        SDL_CreateWindow(ToUtf8(request.Title).c_str(), kWindowLeft, kWindowTop, request.Width, request.Height, flags);
+    if (!window) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_Renderer* renderer = CreateWindowRenderer(window);
+    if (!renderer) {
+        error = SDL_GetError();
+        SDL_DestroyWindow(window);
+        return false;
+    }
+    Viewer = std::make_unique<DisplayContext>(window, nullptr, renderer, request.Width, request.Height);
+    return true;
+}
+
 }  // namespace
 
-bool OpenViewerWindow(int width, int height, std::string& error)
+bool OpenViewerWindow(const WindowRequest& request, std::string& error)
 {
     CloseDisplay();
     CloseViewerWindow();
@@ -48,31 +98,51 @@ bool OpenViewerWindow(int width, int height, std::string& error)
     }();
     (void)ExitHandlerRegistered;
 
+    if (request.Width < 1 || request.Height < 1 || request.Width > kMaxViewerSide || request.Height > kMaxViewerSide) {
+        error = "the window's size " + std::to_string(request.Width) + " x " + std::to_string(request.Height) +
+                " is not within 1 to " + std::to_string(kMaxViewerSide);
+        return false;
+    }
     if (!Video.Take()) {
         error = SDL_GetError();
         return false;
     }
-    SDL_Window* window =
-        SDL_CreateWindow("", kWindowLeft, kWindowTop, width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-    if (!window) {
-        error = SDL_GetError();
+    if (!MakeWindow(request, error)) {
         CloseViewerWindow();
         return false;
     }
-    SDL_Renderer* renderer = CreateWindowRenderer(window);
-    if (!renderer) {
-        error = SDL_GetError();
-        SDL_DestroyWindow(window);
-        CloseViewerWindow();
-        return false;
-    }
-    Viewer = std::make_unique<DisplayContext>(window, nullptr, renderer, width, height);
     ActivateDisplay(Viewer.get());
     ResetKeys();
     X = Y = -1;
-    ButtonDown = false;
+    ButtonsDown.fill(false);
+    ButtonHits.fill(0);
     Wheel = 0;
+    CloseAsked = false;
     return true;
+}
+
+bool OpenViewerWindow(int width, int height, std::string& error)
+{
+    WindowRequest request;
+    request.Width = width;
+    request.Height = height;
+    return OpenViewerWindow(request, error);
+}
+
+void CloseViewerWindow()
+{
+    Viewer.reset();
+    Video.Release();
+}
+
+bool ViewerWindowIsOpen()
+{
+    return Viewer != nullptr;
+}
+
+bool ViewerCloseRequested()
+{
+    return Viewer && CloseAsked;
 }
 
 int ViewerWidth()
@@ -98,9 +168,18 @@ int PointerY()
 {
     return Y;
 }
-int PointerButtonDown()
+int PointerButtonDown(int button)
 {
-    return ButtonDown ? 1 : 0;
+    return KnownButton(button) && ButtonsDown[static_cast<std::size_t>(button)] ? 1 : 0;
+}
+
+int PointerButtonWasHit(int button)
+{
+    if (!KnownButton(button))
+        return 0;
+    const int hits = ButtonHits[static_cast<std::size_t>(button)];
+    ButtonHits[static_cast<std::size_t>(button)] = 0;
+    return hits;
 }
 
 int WheelWasTurned()
@@ -124,8 +203,13 @@ void FeedViewerEvent(const SDL_Event& event)
         } else if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
             X = Y = -1;
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            ButtonDown = false;
+            ButtonsDown.fill(false);
+        } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            CloseAsked = true;
         }
+        break;
+    case SDL_QUIT:
+        CloseAsked = true;
         break;
     case SDL_MOUSEMOTION:
         if (IsViewerWindow(event.motion.windowID)) {
@@ -135,8 +219,12 @@ void FeedViewerEvent(const SDL_Event& event)
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT) {
-            ButtonDown = event.type == SDL_MOUSEBUTTONDOWN;
+        if (KnownButton(event.button.button)) {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            const auto button = static_cast<std::size_t>(event.button.button);
+            if (down && !ButtonsDown[button])
+                ++ButtonHits[button];
+            ButtonsDown[button] = down;
             if (IsViewerWindow(event.button.windowID)) {
                 X = event.button.x;
                 Y = event.button.y;
