@@ -7,12 +7,16 @@
 #include <string>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include "platform/Display.h"
 #include "platform/Input.h"
 #include "platform/internal/DisplayContext.h"
 #include "platform/internal/ViewerEvents.h"
 #include "platform/internal/WindowSetUp.h"
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include "platform/internal/WindowManagerHints.h"
+#endif
 
 namespace kzm {
 
@@ -60,6 +64,18 @@ std::string UnseenReason(const char* driver)
            "\" video driver, which shows no window)";
 }
 
+// Titles the window in UTF-8 whatever the locale; see NameInUtf8.
+void SetTitle(SDL_Window* window, const std::string& title)
+{
+    SDL_SetWindowTitle(window, title.c_str());
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        detail::NameInUtf8(info.info.x11.display, info.info.x11.window, title);
+#endif
+}
+
 // Makes the window and its renderer once the video system is held; the
 // reason in error when it cannot.
 bool MakeWindow(const WindowRequest& request, std::string& error)
@@ -82,6 +98,7 @@ bool MakeWindow(const WindowRequest& request, std::string& error)
         SDL_DestroyWindow(window);
         return false;
     }
+    SetTitle(window, ToUtf8(request.Title));
     Viewer = std::make_unique<DisplayContext>(window, nullptr, renderer, request.Width, request.Height);
     return true;
 }
@@ -157,7 +174,7 @@ int ViewerHeight()
 void SetViewerTitle(const String& title)
 {
     if (Viewer)
-        SDL_SetWindowTitle(Viewer->Window, ToUtf8(title).c_str());
+        SetTitle(Viewer->Window, ToUtf8(title));
 }
 
 int PointerX()
