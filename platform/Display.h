@@ -23,7 +23,8 @@ constexpr int kBlendSolid = 1;
 constexpr int kBlendMask = 2;
 constexpr int kBlendAlpha = 3;
 
-// Opens the display, closing one already open. depth 0: a window whose client
+// Opens the display, closing one already open (the window of
+// platform/ViewerWindow.h too). depth 0: a window whose client
 // area is width x height at (32, 32), titled with the application title.
 // Any other depth: exclusive full screen at that depth (else 32, else 24 bits
 // per pixel), refresh rate nearest hertz, pointer moved to the centre. Both
