@@ -21,9 +21,10 @@
 // the process when it cannot be made and takes whatever SDL offers, the
 // game's window refuses:
 // - a size outside 1..kMaxViewerSide;
-// - a video system that shows no window: SDL's "dummy" and "offscreen"
-//   drivers, whether asked for in SDL_VIDEODRIVER or taken by SDL itself
-//   when no window system answers (DISPLAY unset, or no X server there);
+// - no window system to show it: DISPLAY unset, or no X server there,
+//   where SDL would fall back on a driver that draws into memory (the game
+//   kit never lets it), and SDL's "dummy" and "offscreen" drivers named in
+//   SDL_VIDEODRIVER;
 // - a window or renderer SDL cannot make, with SDL's reason.
 //
 // One window at a time: the platform has one display. Opening a game window

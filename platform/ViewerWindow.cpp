@@ -44,24 +44,89 @@ bool KnownButton(int button)
     return button >= kButtonLeft && button <= kButtonRight;
 }
 
-// Why a window on this video driver would be seen by nobody; empty when it
-// would be seen. SDL takes its drivers that draw into memory when asked to
-// (SDL_VIDEODRIVER) and, with no window system answering, on its own.
-std::string UnseenReason(const char* driver)
+// SDL's drivers that draw into memory: a window there is seen by nobody.
+bool ShowsNoWindow(const std::string& driver)
 {
-    const std::string name = driver ? driver : "";
-    if (name != "dummy" && name != "offscreen" && name != "evdev")
-        return {};
-    // The hint reads the environment variable of the same name.
+    return driver == "dummy" || driver == "offscreen" || driver == "evdev";
+}
+
+// The driver SDL_VIDEODRIVER (the hint reads the environment variable of
+// that name) asks for; empty when it asks for none.
+std::string AskedDriver()
+{
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (asked && *asked)
-        return "SDL_VIDEODRIVER is \"" + std::string(asked) + "\", and SDL's \"" + name +
-               "\" video driver shows no window";
+    return asked ? asked : "";
+}
+
+// Wayland's client library finds its server only through XDG_RUNTIME_DIR,
+// unless WAYLAND_DISPLAY is a path, and complains on standard error when it
+// cannot: a driver not worth asking then.
+bool WaylandMayAnswer()
+{
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return (display && display[0] == '/') || (runtime && *runtime);
+}
+
+// SDL's drivers that show a window and may answer, in SDL's own order, as
+// the list SDL_VIDEODRIVER takes.
+std::string SeenDrivers()
+{
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string driver = SDL_GetVideoDriver(i);
+        if (ShowsNoWindow(driver) || (driver == "wayland" && !WaylandMayAnswer()))
+            continue;
+        list += (list.empty() ? "" : ",") + driver;
+    }
+    return list;
+}
+
+// Why no window system shows the window, when SDL found none among
+// SeenDrivers.
+std::string NoWindowSystemReason()
+{
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return "no window system to show a window on: DISPLAY is not set";
-    return "no window system answers at DISPLAY=" + std::string(display) + " (SDL fell back on its \"" + name +
-           "\" video driver, which shows no window)";
+    return "no window system answers at DISPLAY=" + std::string(display);
+}
+
+// Takes SDL's video system for a window that must be seen: unless
+// SDL_VIDEODRIVER asks for a driver, only among SeenDrivers, so that SDL
+// neither falls back on one that shows nothing nor makes a driver that
+// cannot answer complain. The reason in error when there is none, or the
+// driver asked for shows nothing.
+bool TakeSeenVideo(VideoHold& video, std::string& error)
+{
+    const std::string asked = AskedDriver();
+    if (!asked.empty()) {
+        if (!video.Take()) {
+            error = SDL_GetError();
+            return false;
+        }
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        if (!ShowsNoWindow(driver))
+            return true;
+        video.Release();
+        error = "SDL_VIDEODRIVER is \"" + asked + "\", and SDL's \"" + driver + "\" video driver shows no window";
+        return false;
+    }
+    const std::string seen = SeenDrivers();
+    bool taken = false;
+    if (!seen.empty()) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, seen.c_str());
+        taken = video.Take();
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    // The hint loses to an environment variable set empty: SDL then chose.
+    if (taken && ShowsNoWindow(SDL_GetCurrentVideoDriver())) {
+        video.Release();
+        taken = false;
+    }
+    if (!taken)
+        error = NoWindowSystemReason();
+    return taken;
 }
 
 // Titles the window in UTF-8 whatever the locale; see NameInUtf8.
@@ -80,11 +145,6 @@ void SetTitle(SDL_Window* window, const std::string& title)
 // reason in error when it cannot.
 bool MakeWindow(const WindowRequest& request, std::string& error)
 {
-    if (request.MustBeSeen) {
-        error = UnseenReason(SDL_GetCurrentVideoDriver());
-        if (!error.empty())
-            return false;
-    }
     const Uint32 flags = SDL_WINDOW_SHOWN | (request.Resizable ? SDL_WINDOW_RESIZABLE : 0);
     SDL_Window* window =
         SDL_CreateWindow(ToUtf8(request.Title).c_str(), kWindowLeft, kWindowTop, request.Width, request.Height, flags);
@@ -120,8 +180,9 @@ bool OpenViewerWindow(const WindowRequest& request, std::string& error)
                 " is not within 1 to " + std::to_string(kMaxViewerSide);
         return false;
     }
-    if (!Video.Take()) {
-        error = SDL_GetError();
+    if (request.MustBeSeen ? !TakeSeenVideo(Video, error) : !Video.Take()) {
+        if (!request.MustBeSeen)
+            error = SDL_GetError();
         return false;
     }
     if (!MakeWindow(request, error)) {

@@ -28,9 +28,12 @@ struct WindowRequest {
     int Height = 0;
     String Title;  // the caption from the moment the window is shown
     bool Resizable = true;
-    // Refuses a window nobody would see: SDL's drivers that draw into memory
-    // ("dummy", "offscreen"), which SDL takes on its own when no window
-    // system answers (DISPLAY unset, or no X server at DISPLAY). Off, such a
+    // Refuses a window nobody would see. Unless SDL_VIDEODRIVER names a
+    // driver, SDL is offered only its drivers that show windows (Wayland
+    // only where its server can be found), so it cannot fall back on those
+    // that draw into memory ("dummy", "offscreen") when no window system
+    // answers (DISPLAY unset, or no X server at DISPLAY); a driver that
+    // SDL_VIDEODRIVER names and that shows nothing is refused. Off, such a
     // window opens and everything drawn in it is lost.
     bool MustBeSeen = false;
 };

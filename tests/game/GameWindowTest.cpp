@@ -55,9 +55,7 @@ TEST(GameWindow, NoWindowNobodySeesAndTheGameGoesOn)
         {"SDL's dummy driver asked for", "dummy", ":0",
          "SDL_VIDEODRIVER is \"dummy\", and SDL's \"dummy\" video driver shows no window"},
         {"no DISPLAY", std::nullopt, std::nullopt, "no window system to show a window on: DISPLAY is not set"},
-        {"no X server at DISPLAY", std::nullopt, ":99",
-         "no window system answers at DISPLAY=:99 (SDL fell back on its \"offscreen\" video driver, which shows no "
-         "window)"},
+        {"no X server at DISPLAY", std::nullopt, ":99", "no window system answers at DISPLAY=:99"},
     };
     for (const auto& row : rows) {
         if (row.Display == ":99" && serverAt99)
