@@ -87,16 +87,19 @@ bool GameWindow::KeyIsDown(int key)
     return kzm::KeyIsDown(key) != 0;
 }
 
-int GameWindow::MouseX() const
+int GameWindow::MouseX()
 {
+    PollSystemEvents();
     return PointerX();
 }
-int GameWindow::MouseY() const
+int GameWindow::MouseY()
 {
+    PollSystemEvents();
     return PointerY();
 }
-bool GameWindow::MouseButtonIsDown(int button) const
+bool GameWindow::MouseButtonIsDown(int button)
 {
+    PollSystemEvents();
     return PointerButtonDown(button) != 0;
 }
 int GameWindow::MouseButtonWasHit(int button)

@@ -88,9 +88,9 @@ public:
     bool KeyIsDown(int key);
     // The pointer in window pixels, -1, -1 while it is outside; the buttons
     // kButtonLeft, kButtonMiddle and kButtonRight (platform/ViewerWindow.h).
-    int MouseX() const;
-    int MouseY() const;
-    bool MouseButtonIsDown(int button) const;
+    int MouseX();
+    int MouseY();
+    bool MouseButtonIsDown(int button);
     int MouseButtonWasHit(int button);
     // Wheel steps since the previous query, away from the user positive.
     int WheelWasTurned();
