@@ -1,8 +1,5 @@
 #include "game/GameView.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/Display.h"
 #include "render/EngineSetUp.h"
 
@@ -10,73 +7,53 @@ namespace kzm {
 
 namespace {
 
-// The camera's corner on one axis: point mid-screen, within the grid from
-// low to high where the screen (size pixels) allows; a grid smaller than the
-// screen centred.
-std::int32_t Clamp(double point, double low, double high, int size)
+ViewRect GridBounds(TRKLevel& level)
 {
-    const double corner =
-        high - low <= size ? (low + high - size) / 2 : std::clamp(point - size / 2.0, low, high - size);
-    // Far inside 32 bits: the kit's bounds keep a grid below 2^31 pixels.
-    return static_cast<std::int32_t>(std::floor(corner));
+    const Ref<TRKMapDimensions> dimensions = level.GetDimensions();
+    // Within 32 bits: LoadGameMap refuses a grid whose size in pixels is not.
+    return ViewRect{0, 0, dimensions->Columns * dimensions->TileWidth, dimensions->Rows * dimensions->TileHeight};
 }
 
 }  // namespace
 
-GameView::GameView(const GameMap& map, int width, int height) : Source(map)
+GameView::GameView(const GameMap& map, int width, int height)
+    : Level(map.Level), MapBounds(GridBounds(*map.Level)), Width(width), Height(height)
 {
-    SetUpEngine(Map, *map.Level, {0, 0, 1, 1});
-    if (map.Animations)
-        Map.SetAnimations(map.Animations);
-    Resize(width, height);
+    SetUpEngine(MapEngine, *Level, ViewRect{0, 0, width, height});
+    MapEngine.SetAnimations(map.Animations);
 }
 
-void GameView::Resize(int width, int height)
+void GameView::SetSize(int width, int height)
 {
-    Width = std::max(1, width);
-    Height = std::max(1, height);
-    Map.SetViewport(0, 0, Width, Height);
-    Aim();
+    Width = width;
+    Height = height;
 }
 
 void GameView::Follow(double x, double y)
 {
-    if (std::isfinite(x) && std::isfinite(y))
-        FollowX = x, FollowY = y;
-    Aim();
-}
-
-void GameView::Aim()
-{
-    const MapBox grid = Source.Tiles ? Source.Tiles->Grid() : MapBox{};
-    CameraX = Clamp(FollowX, grid.Left, grid.Right, Width);
-    CameraY = Clamp(FollowY, grid.Top, grid.Bottom, Height);
-    Map.SetScrollX(-CameraX);
-    Map.SetScrollY(-CameraY);
-}
-
-MapBox GameView::OnScreen(const MapBox& box) const
-{
-    return {box.Left - CameraX, box.Top - CameraY, box.Right - CameraX, box.Bottom - CameraY};
-}
-
-void GameView::Advance(std::int64_t ms)
-{
-    Map.AdvanceAnimations(ms);
+    MapCamera.Follow(x, y, Width, Height, MapBounds);
 }
 
 void GameView::Draw()
 {
-    SetBlendMode(kBlendAlpha);
-    Map.Draw();
+    Aim();
+    MapEngine.Draw();
     SetDrawScale(1.0f, 1.0f);
 }
 
 void GameView::DrawLayer(std::int32_t layer)
 {
-    SetBlendMode(kBlendAlpha);
-    Map.DrawLayer(layer);
+    Aim();
+    MapEngine.DrawLayer(layer);
     SetDrawScale(1.0f, 1.0f);
+}
+
+void GameView::Aim()
+{
+    AimAt(MapEngine, AreaSeen(MapCamera, Width, Height), MapCamera);
+    // Later tiles cover earlier ones through their transparent pixels,
+    // whatever blending the game used in between.
+    SetBlendMode(kBlendAlpha);
 }
 
 }  // namespace kzm

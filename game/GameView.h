@@ -1,61 +1,68 @@
-// A game's view of its map: an engine set up on the map in one call, and a
-// camera that follows a point of the map and stops at the map's edges.
+// A loaded map on the window through a camera that follows the player and
+// never shows past the map's edges: the engine set up in one call.
 //
-//   GameView view(map, window.Width(), window.Height());
-//   // each frame:
-//   view.Follow(player.X, player.Y);   // the player mid-screen, the map's edges held
-//   view.Advance(window.FrameMs());    // the map's tile animations
-//   view.Draw();                       // or DrawLayer, layer by layer, to draw between them
+//   GameView view(*load.Map, window.Width(), window.Height());
+//   ... each frame:
+//   view.SetSize(window.Width(), window.Height());  // the user may resize
+//   view.Follow(playerX, playerY);
+//   view.Advance(window.FrameMs());                 // tile animations
+//   window.Clear();
+//   view.Draw();                                    // the map, then...
+//   window.DrawImage(*hero, playerX, playerY);      // ...in map pixels
+//   ClearDisplayView();                             // back to window pixels
+//   window.FillRect(8, 8, 100, 10, Colour{255, 0, 0, 255});
+//   window.Present();
 //
-// The engine draws the map's own tile list (a tile added to the map's level
-// later is drawn too) through a viewport of the whole screen, scrolled so
-// that the camera's corner is at the screen's top-left: a tile lands at its
-// X and Y minus the camera's. Each draw leaves the drawing state as a game
-// expects it (alpha blending, scale 1 x 1), whatever the last tile set.
+// The map's bounds are its grid: columns x tile width by rows x tile height,
+// from 0, 0, the size LoadGameMap checks. Nothing here checks or throws past
+// what GameMap guarantees.
 #pragma once
 
 #include <cstdint>
 
 #include "game/GameMap.h"
-#include "game/MapTiles.h"
+#include "render/Camera.h"
 #include "render/TMapEngine.h"
 
 namespace kzm {
 
 class GameView {
 public:
-    // The map must outlive the view. A screen size below 1 counts as 1.
+    // For a map LoadGameMap gave. Sets its engine up on the map's level (render/EngineSetUp.h: the
+    // level's own lists, so tiles the game adds to the level are drawn) with
+    // the map's animations, for a width x height display (window pixels),
+    // the camera at the map's top-left corner, zoom 1. Keeps the level.
     GameView(const GameMap& map, int width, int height);
 
-    // The screen changed size (the window was resized); the camera stays
-    // put but for the edges.
-    void Resize(int width, int height);
-    // Puts the map point (x, y) mid-screen, as far as the map's grid
-    // allows: the camera stops where the screen would show past the grid's
-    // edge, and centres a grid smaller than the screen.
-    void Follow(double x, double y);
-    // The map point at the screen's top-left corner, in whole pixels.
-    std::int32_t Left() const { return CameraX; }
-    std::int32_t Top() const { return CameraY; }
-    // Where a box of the map lands on the screen.
-    MapBox OnScreen(const MapBox& box) const;
+    TMapEngine& Engine() { return MapEngine; }
+    // The camera's origin and zoom; Follow moves the origin, Draw looks
+    // through it as it stands.
+    Camera& GetCamera() { return MapCamera; }
+    // The map's grid in map pixels.
+    const ViewRect& Bounds() const { return MapBounds; }
 
-    // Moves the map's tile animations on by ms milliseconds.
-    void Advance(std::int64_t ms);
-    // Every layer, lowest first; or one layer, for a game that draws its
-    // own things between them.
+    void SetSize(int width, int height);
+    // Centres the map point (x, y) on the display, kept within the map's
+    // bounds (render/Camera.h Camera::Follow).
+    void Follow(double x, double y);
+    // Moves the tile animations on by the frame's time.
+    void Advance(std::int64_t ms) { MapEngine.AdvanceAnimations(ms); }
+    // Aims the engine and the display through the camera and draws the map
+    // with alpha blending; or one layer, for a game that draws its own
+    // things between layers (the player under the roofs). The display's view
+    // stays aimed: frames and rectangles drawn afterwards land in map pixels,
+    // until ClearDisplayView (platform/Display.h). The draw scale is left at
+    // 1 x 1, whatever the last tile set.
     void Draw();
     void DrawLayer(std::int32_t layer);
 
-    // The engine, for what the view does not cover.
-    TMapEngine& Engine() { return Map; }
-
 private:
-    const GameMap& Source;
-    TMapEngine Map;
-    int Width = 1, Height = 1;
-    std::int32_t CameraX = 0, CameraY = 0;
-    double FollowX = 0, FollowY = 0;
+    Ref<TRKLevel> Level;
+    TMapEngine MapEngine;
+    Camera MapCamera;
+    ViewRect MapBounds;
+    int Width;
+    int Height;
 
     void Aim();
 };

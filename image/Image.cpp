@@ -168,6 +168,28 @@ Ref<Image> DecodeImageFrames(std::span<const std::uint8_t> bytes, int frameWidth
     }
 }
 
+Ref<Image> ImageFromPixels(int width, int height, std::span<const std::uint8_t> rgba, int frameWidth, int frameHeight)
+{
+    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide ||
+        std::int64_t{width} * height > kMaxImagePixels ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+        return nullptr;
+    if (frameWidth < 0 || frameHeight < 0 || (frameWidth == 0) != (frameHeight == 0))
+        return nullptr;
+    if (frameWidth == 0) {
+        auto image = std::make_shared<Image>();
+        image->Width = image->FrameWidth = width;
+        image->Height = image->FrameHeight = height;
+        image->FrameCount = 1;
+        image->Pixels.assign(rgba.begin(), rgba.end());
+        return image;
+    }
+    const DecodedPicture picture{width, height, true, std::vector<std::uint8_t>(rgba.begin(), rgba.end())};
+    // Within the picture's own pixels, so within an int.
+    const auto cells = static_cast<int>(WholeCells(picture, frameWidth, frameHeight));
+    return CutIntoFrames(picture, frameWidth, frameHeight, 0, cells);
+}
+
 Ref<Image> LoadImageFile(const String& path, int flags)
 {
     try {

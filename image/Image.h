@@ -99,6 +99,19 @@ public:
 [[nodiscard]] Ref<Image> DecodeImageFrames(std::span<const std::uint8_t> bytes, int frameWidth, int frameHeight,
                                            int flags);
 
+// An image made by the program from 8-bit RGBA pixels (width x height, top
+// row first), drawn like a loaded one: a picture drawn by code, a font's
+// glyphs, a sprite sheet built at start-up. The pixels are copied as they are
+// (no masking: alpha is the caller's). With a frame size of 0 x 0 the whole
+// picture is one frame; otherwise it is cut into every whole cell as
+// DecodeImageFrames cuts a picture. No image when the size is not within
+// 1..kMaxImageSide or has more than kMaxImagePixels pixels, rgba holds other
+// than width x height pixels, or a frame size is negative or only one of the
+// two is 0. The display's textures are made on the first draw: pixels changed
+// afterwards show only in a new image.
+[[nodiscard]] Ref<Image> ImageFromPixels(int width, int height, std::span<const std::uint8_t> rgba, int frameWidth = 0,
+                                         int frameHeight = 0);
+
 // Encodes 8-bit RGBA pixels (width x height, top row first) as a PNG. With
 // alpha false the alpha bytes are dropped and an RGB PNG is written. An empty
 // result (or false) when the size is not within 1..kMaxImageSide or rgba

@@ -227,6 +227,68 @@ DrawSink* SetDrawSink(DrawSink* sink)
     return previous;
 }
 
+namespace {
+
+// The rectangle's edges on the display in whole pixels, each snapped down,
+// through the view while one is set; false when nothing of it shows.
+bool RectangleOnDisplay(float x, float y, float width, float height, SDL_Rect& out)
+{
+    if (!Active || !(width > 0 && height > 0) || !std::isfinite(x + width) || !std::isfinite(y + height))
+        return false;
+    double left = x, top = y, right = static_cast<double>(x) + width, bottom = static_cast<double>(y) + height;
+    if (View) {
+        left = (left - View->OriginX) * View->Zoom - View->ShiftX;
+        right = (right - View->OriginX) * View->Zoom - View->ShiftX;
+        top = (top - View->OriginY) * View->Zoom - View->ShiftY;
+        bottom = (bottom - View->OriginY) * View->Zoom - View->ShiftY;
+    }
+    // Bounded before converting, each edge off the display kept off it (an
+    // outline's side there must not land on the display's edge); SDL cuts
+    // the rest.
+    const auto cut = [](double edge, int limit) {
+        return std::clamp(std::floor(edge), -1.0, static_cast<double>(limit) + 1.0);
+    };
+    const double l = cut(left, Active->Width), r = cut(right, Active->Width);
+    const double t = cut(top, Active->Height), b = cut(bottom, Active->Height);
+    if (!(r > l && b > t) || r <= 0 || b <= 0 || l >= Active->Width || t >= Active->Height)
+        return false;
+    out = SDL_Rect{static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t)};
+    return true;
+}
+
+// The rectangles in the colour, blended by its alpha.
+void FillWith(const SDL_Rect* rects, int count, Colour colour)
+{
+    SDL_SetRenderDrawBlendMode(Active->Renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(Active->Renderer, colour.Red, colour.Green, colour.Blue, colour.Alpha);
+    SDL_RenderFillRects(Active->Renderer, rects, count);
+}
+
+}  // namespace
+
+void FillRectangle(float x, float y, float width, float height, Colour colour)
+{
+    SDL_Rect rect;
+    if (RectangleOnDisplay(x, y, width, height, rect))
+        FillWith(&rect, 1, colour);
+}
+
+void DrawRectangle(float x, float y, float width, float height, Colour colour)
+{
+    SDL_Rect area;
+    if (!RectangleOnDisplay(x, y, width, height, area))
+        return;
+    // Top and bottom rows across the whole width, the sides between them.
+    SDL_Rect sides[4] = {{area.x, area.y, area.w, 1},
+                         {area.x, area.y + area.h - 1, area.w, 1},
+                         {area.x, area.y + 1, 1, area.h - 2},
+                         {area.x + area.w - 1, area.y + 1, 1, area.h - 2}};
+    int count = area.h > 1 ? 2 : 1;
+    if (area.h > 2)
+        count = area.w > 1 ? 4 : 3;
+    FillWith(sides, count, colour);
+}
+
 void DrawImageFrame(const Image* image, float x, float y, int frame)
 {
     if (Sink) {

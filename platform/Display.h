@@ -23,7 +23,8 @@ constexpr int kBlendSolid = 1;
 constexpr int kBlendMask = 2;
 constexpr int kBlendAlpha = 3;
 
-// Opens the display, closing one already open. depth 0: a window whose client
+// Opens the display, closing one already open (the window of
+// platform/ViewerWindow.h too). depth 0: a window whose client
 // area is width x height at (32, 32), titled with the application title.
 // Any other depth: exclusive full screen at that depth (else 32, else 24 bits
 // per pixel), refresh rate nearest hertz, pointer moved to the centre. Both
@@ -78,6 +79,26 @@ void ClearDisplayView();
 // Scaled frames are sampled with linear filtering (the default, and what a
 // newly opened display starts with), or with the nearest texel when off.
 void SetDrawSmoothing(bool linear);
+
+// A colour of 8 bits a channel; alpha 255 is opaque.
+struct Colour {
+    std::uint8_t Red = 0;
+    std::uint8_t Green = 0;
+    std::uint8_t Blue = 0;
+    std::uint8_t Alpha = 255;
+};
+// Fills the rectangle whose top-left corner is at (x, y) with the colour,
+// blended over what is there by its alpha. Positions and sizes are those of
+// frames: screen pixels, or drawing-plane pixels while a view is set, where
+// both edges snap down to whole display pixels as a frame's do; without a
+// view too, each edge lands on the whole pixel at or left of (above) it. The
+// draw scale, the blend mode and a draw sink play no part. A width or height
+// that is not a finite number above 0 draws nothing.
+void FillRectangle(float x, float y, float width, float height, Colour colour);
+// The rectangle's outline: the one-display-pixel rows and columns just inside
+// the edges FillRectangle fills to, each pixel drawn once (a partly
+// transparent corner is no darker than a side).
+void DrawRectangle(float x, float y, float width, float height, Colour colour);
 
 // Receives the engine's drawing calls in place of the display: tests record
 // them, benchmarks drop them. While a sink is set, SetDrawScale and

@@ -8,6 +8,7 @@
 #include "core/Print.h"
 #include "platform/Display.h"
 #include "platform/Input.h"
+#include "platform/ViewerWindow.h"
 #include "platform/internal/Application.h"
 #include "platform/internal/DisplayContext.h"
 #include "platform/internal/WindowSetUp.h"
@@ -82,6 +83,8 @@ struct WindowDeleter {
 Ref<Object> OpenDisplay(int width, int height, int depth, int hertz, int /*flags: double buffering is always on*/)
 {
     CloseDisplay();
+    // One display at a time: a window of the program's own goes too.
+    CloseViewerWindow();
     static const bool ExitHandlerRegistered = [] {
         std::atexit([] { CloseDisplay(); });
         return true;

@@ -20,10 +20,11 @@ struct KeyPair {
     SDL_Keycode Sdl;
 };
 
-// Letters and digits are added by range in the lookups below.
+// Letters, digits and function keys are added by range in the lookups below.
 constexpr KeyPair kNamedKeys[] = {
     {kKeyBackspace, SDLK_BACKSPACE},
     {kKeyTab, SDLK_TAB},
+    {kKeyClear, SDLK_CLEAR},
     {kKeyReturn, SDLK_RETURN},
     {kKeyReturn, SDLK_KP_ENTER},
     {kKeyShift, SDLK_LSHIFT},
@@ -32,46 +33,59 @@ constexpr KeyPair kNamedKeys[] = {
     {kKeyControl, SDLK_RCTRL},
     {kKeyAlt, SDLK_LALT},
     {kKeyAlt, SDLK_RALT},
+    {kKeyPause, SDLK_PAUSE},
+    {kKeyCapsLock, SDLK_CAPSLOCK},
     {kKeyEscape, SDLK_ESCAPE},
     {kKeySpace, SDLK_SPACE},
+    {kKeyPageUp, SDLK_PAGEUP},
+    {kKeyPageDown, SDLK_PAGEDOWN},
+    {kKeyEnd, SDLK_END},
+    {kKeyHome, SDLK_HOME},
     {kKeyLeft, SDLK_LEFT},
     {kKeyUp, SDLK_UP},
     {kKeyRight, SDLK_RIGHT},
     {kKeyDown, SDLK_DOWN},
-    {kKeyF1, SDLK_F1},
-    {kKeyF2, SDLK_F2},
-    {kKeyF3, SDLK_F3},
-    {kKeyF4, SDLK_F4},
-    {kKeyF5, SDLK_F5},
-    {kKeyF6, SDLK_F6},
-    {kKeyF7, SDLK_F7},
-    {kKeyF8, SDLK_F8},
-    {kKeyF9, SDLK_F9},
-    {kKeyF10, SDLK_F10},
-    {kKeyF11, SDLK_F11},
-    {kKeyF12, SDLK_F12},
-    {kKeyHome, SDLK_HOME},
+    {kKeyPrintScreen, SDLK_PRINTSCREEN},
+    {kKeyInsert, SDLK_INSERT},
+    {kKeyDelete, SDLK_DELETE},
+    {kKeySystem, SDLK_LGUI},
+    {kKeySystem, SDLK_RGUI},
+    {kKeyMenu, SDLK_APPLICATION},
+    {kKeyPadMultiply, SDLK_KP_MULTIPLY},
     {kKeyPadPlus, SDLK_KP_PLUS},
     {kKeyPadMinus, SDLK_KP_MINUS},
+    {kKeyPadDivide, SDLK_KP_DIVIDE},
+    {kKeyNumLock, SDLK_NUMLOCKCLEAR},
+    {kKeyScrollLock, SDLK_SCROLLLOCK},
+    {kKeySemicolon, SDLK_SEMICOLON},
     {kKeyPlus, SDLK_EQUALS},
     {kKeyPlus, SDLK_PLUS},
+    {kKeyComma, SDLK_COMMA},
     {kKeyMinus, SDLK_MINUS},
     {kKeyPeriod, SDLK_PERIOD},
+    {kKeySlash, SDLK_SLASH},
+    {kKeyBackQuote, SDLK_BACKQUOTE},
+    {kKeyLeftBracket, SDLK_LEFTBRACKET},
+    {kKeyBackslash, SDLK_BACKSLASH},
+    {kKeyRightBracket, SDLK_RIGHTBRACKET},
+    {kKeyQuote, SDLK_QUOTE},
 };
 
-// The keypad's arrows. SDL names the keys by their digits whatever NumLock
-// says; with NumLock off they are the arrows, with it on the keypad's digits
-// 4, 8, 6 and 2.
-struct KeypadArrow {
+// The keypad's digits and point. SDL names the keys by their digits whatever
+// NumLock says; with NumLock off they are the keys printed beside the digits
+// (the arrows, Home, Page Up...), with it on the keypad's digits.
+struct KeypadKey {
     SDL_Keycode Sdl;
-    int Arrow;
-    int Digit;
+    int NumLockOff;
+    int NumLockOn;
 };
-constexpr KeypadArrow kKeypadArrows[] = {
-    {SDLK_KP_4, kKeyLeft, kKeyPad4},
-    {SDLK_KP_8, kKeyUp, kKeyPad8},
-    {SDLK_KP_6, kKeyRight, kKeyPad6},
-    {SDLK_KP_2, kKeyDown, kKeyPad2},
+constexpr KeypadKey kKeypadKeys[] = {
+    {SDLK_KP_0, kKeyInsert, PadDigitKey(0)},    {SDLK_KP_1, kKeyEnd, PadDigitKey(1)},
+    {SDLK_KP_2, kKeyDown, PadDigitKey(2)},      {SDLK_KP_3, kKeyPageDown, PadDigitKey(3)},
+    {SDLK_KP_4, kKeyLeft, PadDigitKey(4)},      {SDLK_KP_5, kKeyClear, PadDigitKey(5)},
+    {SDLK_KP_6, kKeyRight, PadDigitKey(6)},     {SDLK_KP_7, kKeyHome, PadDigitKey(7)},
+    {SDLK_KP_8, kKeyUp, PadDigitKey(8)},        {SDLK_KP_9, kKeyPageUp, PadDigitKey(9)},
+    {SDLK_KP_PERIOD, kKeyDelete, kKeyPadPoint},
 };
 
 // A key is down from its key-down message to its key-up message. Pressed:
@@ -118,11 +132,11 @@ void OnKey(const SDL_KeyboardEvent& key)
     const int code = detail::VirtualKeyFromSdl(key.keysym.sym, (key.keysym.mod & KMOD_NUM) != 0);
     if (key.type == SDL_KEYUP) {
         Release(code);
-        // NumLock may have changed while a keypad arrow was held: let go of
+        // NumLock may have changed while a keypad key was held: let go of
         // the key under both its names.
-        for (const KeypadArrow& keypad : kKeypadArrows)
+        for (const KeypadKey& keypad : kKeypadKeys)
             if (keypad.Sdl == key.keysym.sym)
-                Release(code == keypad.Arrow ? keypad.Digit : keypad.Arrow);
+                Release(code == keypad.NumLockOff ? keypad.NumLockOn : keypad.NumLockOff);
         return;
     }
     // Asked of every key-down, known or not: it takes the window system's
@@ -215,13 +229,18 @@ void FeedInputEvent(const SDL_Event& event)
 
 int VirtualKeyFromSdl(int sdlKey, bool numLock)
 {
-    for (const KeypadArrow& keypad : kKeypadArrows)
+    for (const KeypadKey& keypad : kKeypadKeys)
         if (keypad.Sdl == sdlKey)
-            return numLock ? keypad.Digit : keypad.Arrow;
+            return numLock ? keypad.NumLockOn : keypad.NumLockOff;
     if (sdlKey >= SDLK_a && sdlKey <= SDLK_z)
         return LetterKey('A') + (sdlKey - SDLK_a);
     if (sdlKey >= SDLK_0 && sdlKey <= SDLK_9)
         return DigitKey(sdlKey - SDLK_0);
+    // SDL numbers F1 to F12, and F13 to F24, in two runs.
+    if (sdlKey >= SDLK_F1 && sdlKey <= SDLK_F12)
+        return FunctionKey(1 + (sdlKey - SDLK_F1));
+    if (sdlKey >= SDLK_F13 && sdlKey <= SDLK_F24)
+        return FunctionKey(13 + (sdlKey - SDLK_F13));
     for (const KeyPair& pair : kNamedKeys)
         if (pair.Sdl == sdlKey)
             return pair.Code;
@@ -234,6 +253,14 @@ int SdlKeyFromVirtual(int code)
         return SDLK_a + (code - LetterKey('A'));
     if (code >= DigitKey(0) && code <= DigitKey(9))
         return SDLK_0 + (code - DigitKey(0));
+    if (code >= FunctionKey(1) && code <= FunctionKey(12))
+        return SDLK_F1 + (code - FunctionKey(1));
+    if (code >= FunctionKey(13) && code <= FunctionKey(24))
+        return SDLK_F13 + (code - FunctionKey(13));
+    // The keypad's digits and point, which are its keys with NumLock on.
+    for (const KeypadKey& keypad : kKeypadKeys)
+        if (keypad.NumLockOn == code)
+            return keypad.Sdl;
     for (const KeyPair& pair : kNamedKeys)
         if (pair.Code == code)
             return pair.Sdl;

@@ -59,6 +59,15 @@ void AskMoveAndCloseOnly(::Display* display, ::Window window)
     XFlush(display);
 }
 
+void NameInUtf8(::Display* display, ::Window window, const std::string& title)
+{
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, window, name, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    XFlush(display);
+}
+
 void PlaceClientCorner(::Display* display, ::Window window, int x, int y)
 {
     XSizeHints* hints = XAllocSizeHints();

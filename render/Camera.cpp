@@ -24,7 +24,22 @@ std::int32_t Negated(std::int32_t edge)
     return static_cast<std::int32_t>(-static_cast<std::int64_t>(edge));
 }
 
+// The origin on one axis that puts centre in the middle of a display seeing
+// seen map pixels, kept within first to last (excluded).
+double FollowAxis(double centre, double seen, double first, double last)
+{
+    if (seen >= last - first)
+        return first - (seen - (last - first)) / 2.0;
+    return std::clamp(centre - seen / 2.0, first, last - seen);
+}
+
 }  // namespace
+
+void Camera::Follow(double x, double y, int width, int height, const ViewRect& bounds)
+{
+    OriginX = FollowAxis(x, width / Zoom, bounds.Left, bounds.Right);
+    OriginY = FollowAxis(y, height / Zoom, bounds.Top, bounds.Bottom);
+}
 
 ViewRect AreaSeen(const Camera& camera, int width, int height)
 {

@@ -19,6 +19,13 @@ struct Camera {
     double OriginX = 0.0;  // map pixels
     double OriginY = 0.0;
     double Zoom = 1.0;  // display pixels per map pixel
+
+    // Puts the map point (x, y) at the centre of a width x height display,
+    // then moves the camera the least that keeps the display within bounds
+    // (map pixels, right and bottom excluded), so that nothing past the map's
+    // edge shows; on an axis where the display sees more than bounds, bounds
+    // is centred instead. The zoom stays.
+    void Follow(double x, double y, int width, int height, const ViewRect& bounds);
 };
 
 // The map pixels a width x height display shows through the camera, out to

@@ -16,9 +16,10 @@ namespace kzm::detail {
 void FeedInputEvent(const SDL_Event& event);
 
 // Between Windows virtual-key codes and SDL key codes; 0 where a code has
-// no counterpart. The keypad's 4, 8, 6 and 2 are the arrows with NumLock
-// off, the keypad's digits with it on; the other way, an arrow is the
-// arrow key.
+// no counterpart. The keypad's digits and point are the keys printed beside
+// them with NumLock off (the arrows, Home, Insert...), the keypad's digits and
+// point with it on; the other way, a keypad digit is that keypad key (read as
+// the digit with NumLock on), an arrow the arrow key.
 int VirtualKeyFromSdl(int sdlKey, bool numLock = false);
 int SdlKeyFromVirtual(int code);
 

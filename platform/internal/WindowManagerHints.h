@@ -4,6 +4,8 @@
 // focus, which they then take themselves.
 #pragma once
 
+#include <string>
+
 #include <X11/Xlib.h>
 
 namespace kzm::detail {
@@ -42,5 +44,11 @@ KeyboardFocus TakeFocusWithoutManager(::Display* display, ::Window window);
 // the window it was on is still shown. Call it before the window closes: the
 // focus then goes back, not to wherever the closing would let it fall.
 void GiveFocusBack(::Display* display, ::Window window, const KeyboardFocus& before);
+
+// The window's title as UTF-8 text (_NET_WM_NAME), which managers and tools
+// show in place of the older Latin-1 name: SDL writes it only where the C
+// library's locale speaks UTF-8, and a program that never sets a locale has
+// its title's non-ASCII letters garbled.
+void NameInUtf8(::Display* display, ::Window window, const std::string& title);
 
 }  // namespace kzm::detail

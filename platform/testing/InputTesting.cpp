@@ -100,6 +100,8 @@ bool SimulateKey(int code, bool down, bool repeat)
     event.key.repeat = repeat ? 1 : 0;
     event.key.keysym.sym = sdlKey;
     event.key.keysym.scancode = SDL_GetScancodeFromKey(sdlKey);
+    // A keypad digit reads as the digit only with NumLock on.
+    event.key.keysym.mod = detail::VirtualKeyFromSdl(sdlKey, false) == code ? KMOD_NONE : KMOD_NUM;
     return SDL_PushEvent(&event) == 1;
 }
 

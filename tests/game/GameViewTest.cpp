@@ -1,79 +1,79 @@
-// The kit's view: the camera follows and stops at the grid's edges, the
-// engine draws each tile at its place less the camera's corner, and a draw
-// leaves the drawing state as a game expects it.
+// A map drawn through the game's view on the offscreen display: set up in
+// one call, the camera following a point and never showing past the map.
 #include "game/GameView.h"
-
-#include <memory>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/Display.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/MapFixtures.h"
 
 namespace kzm {
 namespace {
 
-struct Recorder : DrawSink {
-    std::vector<std::pair<float, float>> Scales, Frames;
-    void SetDrawScale(float x, float y) override { Scales.emplace_back(x, y); }
-    void DrawImageFrame(const Image*, float x, float y, int) override { Frames.emplace_back(x, y); }
-};
-
-GameMap GridMap(int columns, int rows)
+// A 4 x 3 grid of 32-pixel cells, 128 x 96 pixels, each column in its own
+// colour: red, green, blue, white from the left.
+GameMap ColumnsMap()
 {
-    Ref<TRKLevel> level = test::GridLevel(columns, rows, 1);  // cells of 32 x 32
-    level->AddTile(test::MakeTile(320, 64));
-    Ref<TRKTileset> tileset = FindTileset(*level->GetTilesets(), 0);
-    tileset->Image = std::make_shared<Image>();
-    tileset->Image->FrameWidth = tileset->Image->FrameHeight = 32;
-    tileset->Image->FrameCount = 1;
-    GameMap map{level, nullptr, {}, nullptr};
-    map.Tiles = std::make_shared<const MapTiles>(*level);
-    return map;
+    Ref<TRKLevel> level = test::GridLevel(4, 3, 1);
+    auto tileset = std::static_pointer_cast<TRKTileset>(level->GetTilesets()->Entries().front());
+    tileset->Image = test::SolidFrames(32, 32, {test::kRed, test::kGreen, test::kBlue, test::kWhite});
+    tileset->FrameCount = 4;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            level->AddTile(test::MakeTile(column * 32, row * 32, column));
+    return GameMap{level, nullptr, {}, nullptr};
 }
 
-TEST(GameViewTest, TheCameraFollowsWithinTheGrid)
+test::Rgba Pixel(const OffscreenDisplay& display, int x, int y)
 {
-    const GameMap map = GridMap(64, 64);  // 2048 x 2048 pixels
-    GameView view(map, 800, 600);
-    const struct {
-        double X, Y;
-        int Left, Top;
-    } cases[] = {{1000, 1000, 600, 700}, {10, 10, 0, 0}, {2040, 2040, 1248, 1448}, {401.5, 300, 1, 0}};
-    for (const auto& c : cases) {
-        view.Follow(c.X, c.Y);
-        EXPECT_EQ(view.Left(), c.Left) << c.X;
-        EXPECT_EQ(view.Top(), c.Top) << c.Y;
-    }
-    // A grid smaller than the screen sits mid-screen.
-    const GameMap small = GridMap(10, 5);  // 320 x 160
-    GameView centred(small, 800, 600);
-    centred.Follow(0, 0);
-    EXPECT_EQ(centred.Left(), -240);
-    EXPECT_EQ(centred.Top(), -220);
-    EXPECT_EQ(centred.OnScreen({0, 0, 32, 32}), (MapBox{240, 220, 272, 252}));
+    return test::PixelAt(display.ReadPixels(), display.Width(), x, y);
 }
 
-TEST(GameViewTest, TilesLandLessTheCameraAndTheScaleIsLeftAtOne)
+TEST(GameView, FollowsAPointWithinTheMapsEdges)
 {
-    const GameMap map = GridMap(64, 64);
-    GameView view(map, 800, 600);
-    view.Follow(1000, 1000);
-    Recorder recorder;
-    DrawSink* before = SetDrawSink(&recorder);
+    const GameMap map = ColumnsMap();
+    OffscreenDisplay display(64, 48);
+    GameView view(map, 64, 48);
+    EXPECT_EQ(view.Bounds().Right, 128);
+    EXPECT_EQ(view.Bounds().Bottom, 96);
+
+    view.Follow(1000, 1000);  // far past the bottom-right corner
     view.Draw();
+    EXPECT_EQ(Pixel(display, 0, 0), test::kBlue);
+    EXPECT_EQ(Pixel(display, 63, 47), test::kWhite);
+
+    ClearFrame();
+    view.Follow(70, 40);  // inside: centred, the origin at (38, 16)
+    view.Draw();
+    EXPECT_EQ(Pixel(display, 25, 10), test::kGreen);  // map x 63
+    EXPECT_EQ(Pixel(display, 26, 10), test::kBlue);   // map x 64
+
+    // Layer by layer, as a game that draws between them does: the same
+    // picture from the layer that holds the tiles, nothing from another.
+    ClearFrame();
+    view.DrawLayer(1);
+    EXPECT_EQ(Pixel(display, 26, 10), test::kBlack);
     view.DrawLayer(0);
-    SetDrawSink(before);
-    EXPECT_TRUE(recorder.Frames.empty());  // the one tile, at (320, 64), is off screen
+    EXPECT_EQ(Pixel(display, 25, 10), test::kGreen);
+    EXPECT_EQ(Pixel(display, 26, 10), test::kBlue);
+}
+
+TEST(GameView, AMapSmallerThanTheDisplayIsCentred)
+{
+    const GameMap map = ColumnsMap();
+    OffscreenDisplay display(200, 100);
+    GameView view(map, 64, 48);
+    view.SetSize(200, 100);
     view.Follow(0, 0);
-    SetDrawSink(&recorder);
     view.Draw();
-    SetDrawSink(before);
-    ASSERT_EQ(recorder.Frames.size(), 1u);
-    EXPECT_EQ(recorder.Frames[0], (std::pair<float, float>{320, 64}));
-    ASSERT_FALSE(recorder.Scales.empty());
-    EXPECT_EQ(recorder.Scales.back(), (std::pair<float, float>{1, 1}));
+    // The origin at (-36, -2): the map from display x 36 and y 2.
+    EXPECT_EQ(Pixel(display, 35, 50), test::kBlack);
+    EXPECT_EQ(Pixel(display, 36, 50), test::kRed);
+    EXPECT_EQ(Pixel(display, 163, 50), test::kWhite);
+    EXPECT_EQ(Pixel(display, 164, 50), test::kBlack);
+    EXPECT_EQ(Pixel(display, 100, 1), test::kBlack);
+    EXPECT_EQ(Pixel(display, 100, 2), test::kBlue);
 }
 
 }  // namespace

@@ -451,6 +451,58 @@ TEST(ImageStrip, FramesAreEveryWholeCell)
     EXPECT_FALSE(DecodeImageFrames(png, 32, -1, kDefaultImageFlags));
 }
 
+// ---- Pixels from the program ----------------------------------------------
+
+// Black stays opaque black and alpha stays as given: nothing is masked. Cut
+// into frames, the pixels go where the picture's own cutting puts them.
+TEST(ImageFromPixels, KeepsThePixelsAndCutsLikeAPicture)
+{
+    std::vector<std::uint8_t> rgba(100 * 70 * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<std::uint8_t>(i * 7 % 256);
+    rgba[0] = rgba[1] = rgba[2] = 0;
+    rgba[3] = 255;
+    const Ref<Image> whole = ImageFromPixels(100, 70, rgba);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->FrameWidth, 100);
+    EXPECT_EQ(whole->FrameHeight, 70);
+    EXPECT_EQ(whole->FrameCount, 1);
+    EXPECT_EQ(whole->Pixels, rgba);
+
+    const Ref<Image> frames = ImageFromPixels(100, 70, rgba, 32, 32);
+    const Ref<Image> decoded = DecodeImageFrames(EncodePng(100, 70, rgba, true), 32, 32, 0);
+    ASSERT_TRUE(frames && decoded);
+    EXPECT_EQ(frames->Width, 100);
+    EXPECT_EQ(frames->FrameCount, 6);
+    EXPECT_EQ(frames->Pixels, decoded->Pixels);
+}
+
+TEST(ImageFromPixels, RefusesSizesAndPixelCountsThatDisagree)
+{
+    const std::vector<std::uint8_t> four(4 * 4 * 4);
+    const struct {
+        const char* Name;
+        int Width, Height;
+        std::size_t Bytes;
+        int FrameWidth, FrameHeight;
+    } rows[] = {
+        {"no width", 0, 4, 0, 0, 0},
+        {"negative height", 4, -4, 64, 0, 0},
+        {"too few pixels", 4, 4, 63, 0, 0},
+        {"too many pixels", 4, 4, 4 * 4 * 4 + 4, 0, 0},
+        {"beyond the side bound", kMaxImageSide + 1, 1, 64, 0, 0},
+        {"beyond the pixel bound", kMaxImageSide, kMaxImageSide, 64, 0, 0},
+        {"one frame side only", 4, 4, 64, 2, 0},
+        {"negative frame side", 4, 4, 64, -2, 2},
+    };
+    std::vector<std::uint8_t> bytes(4 * 4 * 4 + 4);
+    for (const auto& row : rows)
+        EXPECT_FALSE(
+            ImageFromPixels(row.Width, row.Height, std::span(bytes).first(row.Bytes), row.FrameWidth, row.FrameHeight))
+            << row.Name;
+    EXPECT_TRUE(ImageFromPixels(4, 4, four, 2, 2));
+}
+
 // ---- Files -----------------------------------------------------------------
 
 TEST(ImageFile, WholePictureIsOneFrame)

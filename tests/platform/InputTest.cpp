@@ -1,6 +1,8 @@
 // Key hit counts and states, and joystick 0, fed through the event stream.
 #include "platform/Input.h"
 
+#include <vector>
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -172,10 +174,11 @@ TEST_F(Input, AKeyDownMadeUpAtTheFocusChangeIsNoPress)
     }
 }
 
-// The keypad's 4, 8, 6 and 2 are the arrows while NumLock is off, and the
-// keypad's digits while it is on. A key let go after NumLock changed is
-// let go under either name.
-TEST_F(Input, TheKeypadsArrows)
+// The keypad's digits and point are the keys printed beside them while
+// NumLock is off (the arrows, Home, Insert...), and the keypad's digits and
+// point while it is on. A key let go after NumLock changed is let go under
+// either name.
+TEST_F(Input, TheKeypadsTwoNames)
 {
     struct Row {
         SDL_Keycode Sdl;
@@ -183,7 +186,10 @@ TEST_F(Input, TheKeypadsArrows)
         int Digit;  // NumLock on
     };
     const Row rows[] = {
-        {SDLK_KP_4, kKeyLeft, 100}, {SDLK_KP_8, kKeyUp, 104}, {SDLK_KP_6, kKeyRight, 102}, {SDLK_KP_2, kKeyDown, 98}};
+        {SDLK_KP_4, kKeyLeft, 100}, {SDLK_KP_8, kKeyUp, 104}, {SDLK_KP_6, kKeyRight, 102}, {SDLK_KP_2, kKeyDown, 98},
+        {SDLK_KP_0, 45, 96},        {SDLK_KP_1, 35, 97},      {SDLK_KP_3, 34, 99},         {SDLK_KP_5, 12, 101},
+        {SDLK_KP_7, 36, 103},       {SDLK_KP_9, 33, 105},     {SDLK_KP_PERIOD, 46, 110},
+    };
     const auto send = [](SDL_Keycode sym, bool numLock, bool down) {
         SDL_Event event{};
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -204,6 +210,69 @@ TEST_F(Input, TheKeypadsArrows)
             send(row.Sdl, !numLock, false);
             EXPECT_EQ(KeyIsDown(code), 0);
         }
+    // A test's keypad digit is sent with NumLock on.
+    for (const Row& row : rows) {
+        ASSERT_TRUE(SimulateKey(row.Digit, true));
+        EXPECT_EQ(KeyIsDown(row.Digit), 1) << row.Digit;
+        ASSERT_TRUE(SimulateKey(row.Digit, false));
+    }
+}
+
+// Every key of a full keyboard, by the Windows virtual-key number it must
+// read as (written out here, not taken from the names): each arrives through
+// the event stream and is down under its number alone, and a code goes back
+// to a key that reads as it again.
+TEST_F(Input, EveryKeyOfTheKeyboardHasItsWindowsNumber)
+{
+    struct Row {
+        SDL_Keycode Sdl;
+        int Code;
+    };
+    std::vector<Row> rows = {
+        {SDLK_BACKSPACE, 8},      {SDLK_TAB, 9},           {SDLK_RETURN, 13},      {SDLK_KP_ENTER, 13},
+        {SDLK_LSHIFT, 16},        {SDLK_RSHIFT, 16},       {SDLK_LCTRL, 17},       {SDLK_RCTRL, 17},
+        {SDLK_LALT, 18},          {SDLK_RALT, 18},         {SDLK_PAUSE, 19},       {SDLK_CAPSLOCK, 20},
+        {SDLK_ESCAPE, 27},        {SDLK_SPACE, 32},        {SDLK_PAGEUP, 33},      {SDLK_PAGEDOWN, 34},
+        {SDLK_END, 35},           {SDLK_HOME, 36},         {SDLK_LEFT, 37},        {SDLK_UP, 38},
+        {SDLK_RIGHT, 39},         {SDLK_DOWN, 40},         {SDLK_PRINTSCREEN, 44}, {SDLK_INSERT, 45},
+        {SDLK_DELETE, 46},        {SDLK_LGUI, 91},         {SDLK_RGUI, 91},        {SDLK_APPLICATION, 93},
+        {SDLK_KP_MULTIPLY, 106},  {SDLK_KP_PLUS, 107},     {SDLK_KP_MINUS, 109},   {SDLK_KP_DIVIDE, 111},
+        {SDLK_NUMLOCKCLEAR, 144}, {SDLK_SCROLLLOCK, 145},  {SDLK_SEMICOLON, 186},  {SDLK_EQUALS, 187},
+        {SDLK_COMMA, 188},        {SDLK_MINUS, 189},       {SDLK_PERIOD, 190},     {SDLK_SLASH, 191},
+        {SDLK_BACKQUOTE, 192},    {SDLK_LEFTBRACKET, 219}, {SDLK_BACKSLASH, 220},  {SDLK_RIGHTBRACKET, 221},
+        {SDLK_QUOTE, 222},
+    };
+    for (int i = 0; i < 26; ++i)
+        rows.push_back({SDLK_a + i, 'A' + i});
+    for (int i = 0; i < 10; ++i)
+        rows.push_back({SDLK_0 + i, '0' + i});
+    for (int i = 0; i < 12; ++i)
+        rows.push_back({SDLK_F1 + i, 112 + i});
+    for (int i = 0; i < 12; ++i)
+        rows.push_back({SDLK_F13 + i, 124 + i});
+
+    const auto send = [](SDL_Keycode sym, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = sym;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(SDL_GetKeyName(row.Sdl));
+        send(row.Sdl, true);
+        EXPECT_EQ(KeyWasHit(row.Code), 1);
+        for (int code = 1; code < 256; ++code)
+            if (code != row.Code && KeyIsDown(code) != 0)
+                ADD_FAILURE() << "also down: " << code;
+        send(row.Sdl, false);
+        EXPECT_EQ(KeyIsDown(row.Code), 0);
+        // Back from the number, through the test hook's own lookup.
+        ASSERT_TRUE(SimulateKey(row.Code, true));
+        EXPECT_EQ(KeyWasHit(row.Code), 1);
+        ASSERT_TRUE(SimulateKey(row.Code, false));
+    }
 }
 
 TEST_F(Input, LettersDigitsNamedKeysAndUnknownCodes)
