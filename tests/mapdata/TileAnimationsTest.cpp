@@ -2,7 +2,10 @@
 // in a .kzm file, hostile ones included.
 #include "mapdata/TileAnimations.h"
 
+#include <bit>
+#include <cmath>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -189,6 +192,146 @@ TEST(KzmAdditions, HostileBlocksAreRefusedWithTheReason)
         EXPECT_NE(read->Failure.find(c.Reason), std::string::npos) << c.Name << ": " << read->Failure;
         EXPECT_TRUE(read->Additions.Empty()) << c.Name;
     }
+}
+
+// Game data of every kind of entry, with text that is not ASCII and values
+// at their edges.
+KzmAdditions GameAdditions()
+{
+    KzmAdditions additions;
+    MapGameData& game = *additions.Game;
+    game.Properties = {{"music", "file", "town.ogg"}, {"dark", "bool", "true"}};
+    MapLayer ground{0, "Ground", MapLayerKind::Tiles, true, {{"z", "int", "-3"}}, {}};
+    MapLayer things{2, "Group/Things \xc3\xa9", MapLayerKind::Objects, false, {}, {}};
+    MapObject door;
+    door.Id = 7, door.Name = "door", door.Class = "Warp", door.Shape = MapObjectShape::Polygon;
+    door.X = -0.5, door.Y = 1e9, door.Width = 0, door.Height = 0, door.Rotation = 45, door.Visible = false;
+    door.Points = {{0, 0}, {16, 0}, {8, -12.25}};
+    door.Properties = {{"to", "object", "12"}, {"note", "string", std::string("a\0b", 3)}};
+    MapObject chest;
+    chest.Id = 8, chest.Shape = MapObjectShape::Tile, chest.Gid = 0x80000005u, chest.Width = chest.Height = 32;
+    things.Objects = {door, chest, MapObject{}};
+    game.Layers = {ground, things, MapLayer{-1, "", MapLayerKind::Image, true, {}, {}}};
+    game.Tilesets = {{"terrain", 1, {{"kind", "string", "grass"}}}, {"", 0xFFFFFFFFu, {}}};
+    return additions;
+}
+
+TEST(KzmAdditions, GameDataRoundTripsBesideTheAnimations)
+{
+    for (const bool animated : {false, true}) {
+        KzmAdditions additions = GameAdditions();
+        if (animated)
+            additions.Animations = Additions().Animations;
+        EXPECT_FALSE(additions.Empty());
+        const std::vector<std::uint8_t> bytes = EncodeKzmAdditions(additions);
+        EXPECT_EQ(EncodedKzmAdditionsSize(additions), static_cast<std::int64_t>(bytes.size()));
+        EXPECT_EQ(KzmAdditionsBeyondBounds(additions), "");
+        const auto read = DecodeKzmAdditions(bytes);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Failure, "");
+        EXPECT_EQ(*read->Additions.Game, *additions.Game);
+        EXPECT_EQ(read->Additions.Animations->All().size(), animated ? 2u : 0u);
+    }
+}
+
+// Cut anywhere, the block is refused whole: never read in part, never a
+// crash. Any byte changed reads or is refused, never more.
+TEST(KzmAdditions, DamagedGameDataIsRefusedWhole)
+{
+    const std::vector<std::uint8_t> bytes = EncodeKzmAdditions(GameAdditions());
+    for (std::size_t length = sizeof kKzmAdditionsMagic; length < bytes.size(); ++length) {
+        const auto read = DecodeKzmAdditions(std::span(bytes).first(length));
+        ASSERT_TRUE(read);
+        // Cut right after the version, it is a block of no chunks.
+        if (length == sizeof kKzmAdditionsMagic + 4)
+            continue;
+        EXPECT_NE(read->Failure, "") << length;
+        EXPECT_TRUE(read->Additions.Empty()) << length;
+    }
+    for (std::size_t at = sizeof kKzmAdditionsMagic; at < bytes.size(); ++at) {
+        std::vector<std::uint8_t> changed = bytes;
+        changed[at] ^= 0xA5;
+        const auto read = DecodeKzmAdditions(changed);
+        ASSERT_TRUE(read);
+        if (!read->Failure.empty()) {
+            EXPECT_TRUE(read->Additions.Empty()) << at;
+        }
+    }
+}
+
+TEST(KzmAdditions, ForgedGameCountsAreRefusedWithTheReason)
+{
+    const auto game = [](std::vector<std::uint8_t> payload) {
+        return Block(Join({Int32s({1}), Chunk("GAME", payload)}));
+    };
+    const auto text = [](const char* value) {
+        std::vector<std::uint8_t> bytes = Int32s({static_cast<std::int32_t>(std::strlen(value))});
+        bytes.insert(bytes.end(), value, value + std::strlen(value));
+        return bytes;
+    };
+    const std::vector<std::uint8_t> nothing = Int32s({0, 0, 0});  // no properties, layers, tilesets
+    // No map properties, then one layer: number 0, name "a", its kind and
+    // visibility, no properties, its objects.
+    const auto layer = [&](std::int32_t kind, std::int32_t visible, std::vector<std::uint8_t> objects) {
+        return Join({Int32s({0, 1, 0}), text("a"), Int32s({kind, visible, 0}), objects});
+    };
+    // An object's fields up to its point count.
+    const auto object = [&](std::int32_t shape, double x) {
+        std::vector<std::uint8_t> bytes = Join({Int32s({1}), text(""), text(""), Int32s({shape})});
+        for (const double value : {x, 0.0, 0.0, 0.0, 0.0}) {
+            const auto bits = std::bit_cast<std::uint64_t>(value);
+            for (int shift = 0; shift < 64; shift += 8)
+                bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
+        }
+        return Join({bytes, Int32s({1})});
+    };
+    struct Case {
+        const char* Name;
+        std::vector<std::uint8_t> Bytes;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {"Empty", game(nothing), ""},
+        {"BillionsOfProperties", game(Int32s({2'000'000'000, 0, 0})), "property count"},
+        {"PropertiesPastTheChunk", game(Int32s({3, 0, 0, 0, 0, 0})), "property count"},
+        {"NegativeNameLength", game(Int32s({1, -1, 0, 0, 0, 0})), "property's name"},
+        {"NameLongerThanTheChunk", game(Int32s({1, 1000, 0, 0, 0, 0})), "property's name"},
+        {"TooManyLayers", game(Int32s({0, kMaxGameLayers + 1})), "layer count"},
+        {"UnknownLayerKind", game(Join({layer(3, 1, Int32s({0})), Int32s({0})})), "kind 3"},
+        {"VisibilityNeitherFlag", game(Join({layer(0, 2, Int32s({0})), Int32s({0})})), "visibility"},
+        {"ObjectsPastTheChunk", game(Join({layer(1, 1, Int32s({5})), Int32s({0})})), "object count"},
+        {"UnknownShape", game(Join({layer(1, 1, Int32s({1})), object(7, 0), Int32s({0, 0, 0, 0})})), "shape 7"},
+        {"NotANumber", game(Join({layer(1, 1, Int32s({1})), object(0, std::nan("")), Int32s({0, 0, 0, 0})})), "finite"},
+        {"PointsPastTheChunk", game(Join({layer(1, 1, Int32s({1})), object(3, 0), Int32s({1'000'000, 0, 0, 0})})),
+         "point count"},
+        {"StrayBytes", game(Join({nothing, {7}})), "stray"},
+        {"TilesetsPastTheChunk", game(Int32s({0, 0, 9})), "tileset count"},
+    };
+    for (const Case& c : cases) {
+        const auto read = DecodeKzmAdditions(c.Bytes);
+        ASSERT_TRUE(read) << c.Name;
+        if (*c.Reason == '\0') {
+            EXPECT_EQ(read->Failure, "") << c.Name;
+            continue;
+        }
+        EXPECT_NE(read->Failure.find(c.Reason), std::string::npos) << c.Name << ": " << read->Failure;
+        EXPECT_TRUE(read->Additions.Empty()) << c.Name;
+    }
+}
+
+// A writer learns before writing what the reader would refuse.
+TEST(KzmAdditions, GameDataPastTheBoundsIsToldBeforeWriting)
+{
+    KzmAdditions additions;
+    additions.Game->Layers.resize(1);
+    additions.Game->Layers[0].Objects.resize(1);
+    additions.Game->Layers[0].Objects[0].Points.resize(static_cast<std::size_t>(kMaxGamePoints) + 1);
+    EXPECT_NE(KzmAdditionsBeyondBounds(additions).find("points"), std::string::npos);
+    additions.Game->Layers[0].Objects[0].Points.clear();
+    additions.Game->Layers[0].Name.assign(static_cast<std::size_t>(kMaxGameText), 'x');
+    EXPECT_EQ(KzmAdditionsBeyondBounds(additions), "");
+    additions.Game->Layers.resize(5, additions.Game->Layers[0]);
+    EXPECT_NE(KzmAdditionsBeyondBounds(additions).find("MiB"), std::string::npos);
 }
 
 TEST(KzmAdditions, BytesWithoutTheMagicAreNoAdditions)
