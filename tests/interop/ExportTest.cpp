@@ -98,7 +98,6 @@ Ref<TRKLevel> RandomLevel(unsigned seed)
     return level;
 }
 
-
 // Layer and the eight extra values of every tile, sorted: what must survive.
 using Extras = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                           std::int32_t, float, float>;

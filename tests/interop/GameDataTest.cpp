@@ -30,8 +30,8 @@ void PrintTo(const MapGameData& game, std::ostream* out)
         for (const MapObject& object : layer.Objects) {
             *out << "\n  object " << object.Id << " \"" << object.Name << "\" \"" << object.Class << "\" shape "
                  << static_cast<int>(object.Shape) << " at " << object.X << "," << object.Y << " size " << object.Width
-                 << "x" << object.Height << " rotation " << object.Rotation << " visible " << object.Visible
-                 << " gid " << object.Gid << " points";
+                 << "x" << object.Height << " rotation " << object.Rotation << " visible " << object.Visible << " gid "
+                 << object.Gid << " points";
             for (const MapPoint& point : object.Points)
                 *out << " " << point.X << "," << point.Y;
             properties(object.Properties);
@@ -183,10 +183,10 @@ TEST(GameData, ImportKeepsItAndExportGivesItBack)
 
     const ToolRun info = RunKzm("info '" + tmx + ".in/NewWorld.kzm'");
     ASSERT_EQ(info.Status, 0) << info.Err;
-    for (const char* line : {"  layer 0 \"Ground\": 12 tiles\n", "  layer 1 \"Deco/Above Player\": 2 tiles\n",
-                             "  layer 2 \"Things\": 1 tiles, 7 objects\n",
-                             "  hidden objects layer \"Secret\": not drawn, 1 objects\n",
-                             "game data: 4 layers, 8 objects, 2 map properties, 1 tilesets\n"})
+    for (const char* line :
+         {"  layer 0 \"Ground\": 12 tiles\n", "  layer 1 \"Deco/Above Player\": 2 tiles\n",
+          "  layer 2 \"Things\": 1 tiles, 7 objects\n", "  hidden objects layer \"Secret\": not drawn, 1 objects\n",
+          "game data: 4 layers, 8 objects, 2 map properties, 1 tilesets\n"})
         EXPECT_NE(info.Out.find(line), std::string::npos) << line << " in\n" << info.Out;
 
     // Back to Tiled, which opens it, and in again: the same game data, in

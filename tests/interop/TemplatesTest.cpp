@@ -60,7 +60,6 @@ std::string MapWithObjects(const std::string& objects)
 )";
 }
 
-
 std::vector<float> PropGs(const std::string& map)
 {
     std::vector<float> values;
