@@ -7,8 +7,10 @@
 // drawn piece one tile at the pixels where Tiled draws it. Tile animations
 // come with their own table (TMapEngine::SetAnimations): every frame's
 // picture goes into the atlas as the tile shows it (flipped, tinted, faded),
-// with Tiled's durations. What a .kzm map cannot hold is counted in Dropped,
-// one line each, and left out.
+// with Tiled's durations. The names of the layers, the objects of every
+// shape and the properties come with their own record too (the game data,
+// mapdata/MapGameData.h), which the .kzm additions carry. What a .kzm map
+// cannot hold is counted in Dropped, one line each, and left out.
 //
 // A world's maps are each imported by the same rules at their place in the
 // world, into the one level and atlas. When one picture cannot hold the

@@ -1,9 +1,10 @@
 // kzm info MAP [--image ID=PNG]... [--json] [--strict]
 //
 // What a map maker wants to know at a glance: the header, the grid, tiles per
-// layer (named from the map's game data when it has some), the tilesets, where the tiles lie, the tile animations, and
-// every reason a tile in the file will silently never appear or an animation will not play as it says. The map streams
-// past once: no record per tile is held.
+// layer (named from the map's game data when it has some), the tilesets,
+// where the tiles lie, the tile animations, and every reason a tile in the
+// file will silently never appear or an animation will not play as it says.
+// The map streams past once: no record per tile is held.
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
