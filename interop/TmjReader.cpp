@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/ShortestText.h"
 #include "interop/LayerData.h"
 #include "interop/TiledJson.h"
 #include "interop/TiledRead.h"
@@ -62,8 +63,13 @@ public:
     Properties Props() const override
     {
         Properties properties;
-        const auto text = [](const Json* value) {
-            return !value || value->is_object() ? "" : value->is_string() ? value->get<std::string>() : value->dump();
+        // A number as the XML twin writes it: 3, not 3.0.
+        const auto text = [](const Json* value) -> std::string {
+            if (!value || value->is_object())
+                return "";
+            if (value->is_string())
+                return value->get<std::string>();
+            return value->is_number_float() ? ShortestText(value->get<double>()) : value->dump();
         };
         const Json* found = Find("properties");
         if (found && found->is_object()) {

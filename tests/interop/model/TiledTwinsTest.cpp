@@ -181,6 +181,8 @@ std::vector<Twins> FieldCases()
         OneField("BackgroundEmpty", On::Map, "backgroundcolor", "", R"("")", "background=0"),
         // Properties: every value as text.
         OneField("PropertyNumber", On::Property, "value", "0.5", "0.5", "property Name=\"0.5\""),
+        // A whole float is written as the XML twin writes it.
+        OneField("PropertyWholeFloat", On::Property, "value", "3", "3.0", "property Name=\"3\""),
         OneField("PropertyBoolean", On::Property, "value", "true", "true", "property Name=\"true\""),
         // Tilesets.
         OneField("FirstGid", On::Tileset, "firstgid", "5", "5", "tileset firstgid=5 "),
