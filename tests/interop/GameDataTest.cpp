@@ -50,7 +50,8 @@ namespace {
 
 // Written as Tiled 1.8 writes (an object's class is its "type"), so that
 // Tiled's own JSON of it is its twin. The chest's PropA is its tile's value,
-// not the game's.
+// not the game's. The barrel, later in the file, is drawn under the chest it
+// overlaps, as it stands higher.
 const char* const kMap = R"(<?xml version="1.0" encoding="UTF-8"?>
 <map version="1.10" orientation="orthogonal" renderorder="right-down" width="4" height="3" tilewidth="16" tileheight="16" infinite="0" nextlayerid="6" nextobjectid="9">
  <properties>
@@ -87,6 +88,7 @@ const char* const kMap = R"(<?xml version="1.0" encoding="UTF-8"?>
    </properties>
   </object>
   <object id="7" name="sign" x="35" y="5" width="25" height="10"><text wrap="1">Hello</text></object>
+  <object id="9" name="barrel" gid="1" x="36" y="40" width="16" height="16"/>
  </objectgroup>
  <objectgroup id="5" name="Secret" visible="0">
   <object id="8" name="trap" x="3" y="4" width="5" height="6">
@@ -116,6 +118,8 @@ MapGameData Expected()
     MapObject chest = Object(6, "chest", "Loot", MapObjectShape::Tile, 32, 32, 16, 16,
                              {{"gold", "int", "12"}, {"target", "object", "3"}});
     chest.Gid = 2;
+    MapObject barrel = Object(9, "barrel", "", MapObjectShape::Tile, 36, 24, 16, 16);
+    barrel.Gid = 1;
     MapGameData game;
     game.Properties = {{"dark", "bool", "true"}, {"music", "file", "town.ogg"}};
     game.Layers = {
@@ -129,7 +133,7 @@ MapGameData Expected()
          {Object(1, "wall", "Collider", MapObjectShape::Rectangle, 0, 0, 32, 8, {{"hp", "float", "2.5"}}),
           Object(2, "pond", "Water", MapObjectShape::Ellipse, 5, 10, 15, 6),
           Object(3, "spawn", "", MapObjectShape::Point, 24, 20, 0, 0), zone, path, chest,
-          Object(7, "sign", "", MapObjectShape::Text, 35, 5, 25, 10)}},
+          Object(7, "sign", "", MapObjectShape::Text, 35, 5, 25, 10), barrel}},
         {-1,
          "Secret",
          MapLayerKind::Objects,
@@ -185,8 +189,8 @@ TEST(GameData, ImportKeepsItAndExportGivesItBack)
     ASSERT_EQ(info.Status, 0) << info.Err;
     for (const char* line :
          {"  layer 0 \"Ground\": 12 tiles\n", "  layer 1 \"Deco/Above Player\": 2 tiles\n",
-          "  layer 2 \"Things\": 1 tiles, 7 objects\n", "  hidden objects layer \"Secret\": not drawn, 1 objects\n",
-          "game data: 4 layers, 8 objects, 2 map properties, 1 tilesets\n"})
+          "  layer 2 \"Things\": 2 tiles, 8 objects\n", "  hidden objects layer \"Secret\": not drawn, 1 objects\n",
+          "game data: 4 layers, 9 objects, 2 map properties, 1 tilesets\n"})
         EXPECT_NE(info.Out.find(line), std::string::npos) << line << " in\n" << info.Out;
 
     // Back to Tiled, which opens it, and in again: the same game data, in
@@ -196,7 +200,7 @@ TEST(GameData, ImportKeepsItAndExportGivesItBack)
         const std::string back = dir.File(name);
         const ToolRun out = RunKzm("export '" + tmx + ".in/NewWorld.kzm' -o '" + back + "'");
         ASSERT_EQ(out.Status, 0) << out.Err;
-        EXPECT_NE(out.Out.find("holding 1 tiles and 7 other objects"), std::string::npos) << out.Out;
+        EXPECT_NE(out.Out.find("holding 2 tiles and 7 other objects"), std::string::npos) << out.Out;
         EXPECT_NE(out.Err.find("1 tilesets' properties left out"), std::string::npos) << out.Err;
         ASSERT_TRUE(
             Succeeds("QT_QPA_PLATFORM=offscreen tiled --export-map '" + back + "' '" + dir.File("opened.json") + "'"));
