@@ -363,7 +363,10 @@ void Exporter::StackLayer(std::int32_t number, std::int64_t& cellBudget)
     if (objects) {
         claims.Drawn.resize(objects->Objects.size());
         for (std::size_t index = 0; index < objects->Objects.size(); ++index)
-            if (const MapObject& object = objects->Objects[index]; object.Shape == MapObjectShape::Tile)
+            // Only what the import drew has a tile to claim: a hidden or
+            // rotated object must not take a drawn one's at its place.
+            if (const MapObject& object = objects->Objects[index];
+                object.Shape == MapObjectShape::Tile && object.Visible && object.Rotation == 0)
                 claims.Open.emplace(PlaceOf(object), index);
     }
     if (KeptLayers.count(number) != 0) {
