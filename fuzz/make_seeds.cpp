@@ -221,7 +221,8 @@ std::vector<std::pair<std::string, Bytes>> DrawSeeds()
     };
 }
 
-// A table of animations, and the same cut short and with an unknown chunk.
+// A table of animations, and the same cut short, with an unknown chunk and
+// with game data.
 std::vector<std::pair<std::string, Bytes>> AdditionsSeeds()
 {
     kzm::KzmAdditions additions;
@@ -232,9 +233,18 @@ std::vector<std::pair<std::string, Bytes>> AdditionsSeeds()
     for (const std::uint8_t byte : Bytes{'N', 'E', 'X', 'T', 2, 0, 0, 0, 7, 7})
         unknown.push_back(byte);
     unknown.insert(unknown.end(), whole.begin() + 12, whole.end());
+    // Game data of every kind of entry, beside the animations.
+    kzm::MapObject door;
+    door.Id = 3, door.Name = "door", door.Shape = kzm::MapObjectShape::Polygon, door.Points = {{0, 0}, {8, 4}};
+    door.Properties = {{"to", "object", "4"}};
+    *additions.Game = {{{"music", "file", "a.ogg"}},
+                       {{0, "ground", kzm::MapLayerKind::Tiles, true, {}, {}},
+                        {-1, "g/spots", kzm::MapLayerKind::Objects, false, {{"z", "int", "2"}}, {door}}},
+                       {{"terrain", 1, {}}}};
     return {{"animations", whole},
             {"cut", Bytes(whole.begin(), whole.begin() + whole.size() / 2)},
-            {"unknown-chunk", unknown}};
+            {"unknown-chunk", unknown},
+            {"game-data", kzm::EncodeKzmAdditions(additions)}};
 }
 
 // Small Tiled maps for the importer: each encoding, groups, objects,

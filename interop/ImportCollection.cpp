@@ -175,14 +175,12 @@ std::vector<std::string> ImportCollection::DroppedLines() const
         if (count > 0)
             lines.push_back(std::to_string(count) + " " + what);
     };
-    report(Dropped.Shapes, "shape objects left out: a .kzm map holds only tiles");
-    report(Dropped.Points, "point objects left out: a .kzm map holds only tiles");
-    report(Dropped.Texts, "text objects left out: a .kzm map holds only tiles");
+    report(Dropped.Texts, "text objects kept without their text and its font: the game data holds only their box");
     std::string missing;
     for (const std::string& file : MissingTemplates)
         missing += (missing.empty() ? "" : ", ") + file;
     report(Dropped.Templates, "template objects left out: their template is missing: " + missing);
-    report(Dropped.Rotated, "rotated tile objects left out: tiles cannot be rotated");
+    report(Dropped.Rotated, "rotated tile objects not drawn (kept as game data): tiles cannot be rotated");
     report(Dropped.Parallax, "layers imported without their parallax factors");
     report(Dropped.Uneven, "animated tiles imported as their first frame: their frames' pictures differ in size");
     report(Dropped.Backgrounds, Dropped.Backgrounds == 1 ? "background colour left out: the test bed clears to black"
@@ -204,6 +202,9 @@ ImportResult ImportCollection::Finish(const ImportGrid& grid, const std::string&
     result.Animations = MakeAnimations(pages);
     result.Tiles = std::move(Tiles);
     result.Dropped = DroppedLines();
+    result.Game = std::make_shared<MapGameData>(std::move(Game));
+    if (const std::string beyond = KzmAdditionsBeyondBounds({result.Animations, result.Game}); !beyond.empty())
+        throw TiledError(Source + ": its game data and animations are more than a .kzm map carries: " + beyond);
     return result;
 }
 

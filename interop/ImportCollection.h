@@ -51,12 +51,15 @@ public:
     int AnimatedTiles = 0;  // each animated tile of each map drawn, numbered from 0
     // What was left out, counted.
     struct Counts {
-        std::int64_t Shapes = 0, Points = 0, Texts = 0, Templates = 0, Rotated = 0, Parallax = 0;
+        std::int64_t Texts = 0, Templates = 0, Rotated = 0, Parallax = 0;
         std::int64_t Uneven = 0;       // animated tiles shown as their first frame
         std::int64_t Backgrounds = 0;  // maps with a background colour
     } Dropped;
     std::set<std::string> MissingTemplates;
     std::vector<std::string> Lines;  // what was left out said once each: missing pictures, missing maps
+    // The maps' game data, positions in the level's pixels before a world
+    // moves its origin.
+    MapGameData Game;
     // The frame size when nothing is drawn: the (first) map's tile.
     FrameSize Fallback;
 
@@ -86,8 +89,11 @@ private:
 };
 
 // Adds the map's tiles, its pixel (0, 0) at (originX, originY) of the level
-// and its layers numbered from 0 (or as their "Layer" says); returns the
-// layers it numbers: at least 1, at least its "LayerCount".
-std::int32_t AddTiledMap(const TiledMap& map, ImportCollection& into, std::int64_t originX, std::int64_t originY);
+// and its layers numbered from 0 (or as their "Layer" says), and its game
+// data, the names of its layers, properties and tilesets after prefix (a
+// world's "map.tmx/"); returns the layers it numbers: at least 1, at least
+// its "LayerCount".
+std::int32_t AddTiledMap(const TiledMap& map, ImportCollection& into, std::int64_t originX, std::int64_t originY,
+                         const std::string& prefix = {});
 
 }  // namespace kzm::interop

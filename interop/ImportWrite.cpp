@@ -17,7 +17,7 @@ std::filesystem::path WriteImport(const ImportResult& result, const std::filesys
         throw TiledError("cannot create " + folder.string() + ": " + error.message());
     std::filesystem::path map = folder / kTestBedMapFile;
     KzmFileWriter writer(map, *result.Level, static_cast<std::int32_t>(result.Tiles.Count), writing.Written);
-    writer.Additions({result.Animations});
+    writer.Additions({result.Animations, result.Game});
     std::int64_t written = 0;
     result.Tiles.ForEach([&](const TRKTile& tile) {
         writer.Tile(tile);

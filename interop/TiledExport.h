@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "interop/TiledMap.h"
+#include "mapdata/MapGameData.h"
 #include "mapdata/TRKLevel.h"
 #include "mapdata/TileAnimations.h"
 
@@ -48,15 +49,24 @@ struct ExportResult {
 // keeps any, so that no record per tile is held.
 //
 // animations: the map's (its file's additions), none when it has none.
+// game: the map's game data (its additions too), none when it has none: its
+// layers name the Tiled layers their tiles make (groups made again from
+// "group/layer" names) and carry their properties; an object layer is
+// written at its place in the draw order with its objects of every shape,
+// each tile object as the tile the level draws at its place (one the level
+// does not draw, hidden or rotated, only as its box: the tilesets its gid
+// names are not written). The map's properties follow "Name" and
+// "LayerCount"; a tileset's go on the written tileset of its name, if any.
 using ExportTileVisit = std::function<void(const TRKTile& tile)>;
 using ExportTileWalk = std::function<bool(const ExportTileVisit& visit)>;
 ExportResult ExportLevel(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath,
-                         const ExportTileWalk& tiles = {}, const TileAnimations* animations = nullptr);
+                         const ExportTileWalk& tiles = {}, const TileAnimations* animations = nullptr,
+                         const MapGameData* game = nullptr);
 
 // ExportLevel, then the map (TMX for .tmx, TMJ for .tmj and .json) and the
 // pictures written; data as WriteTmx takes it.
 ExportResult ExportTiledMap(TRKLevel& level, const std::vector<ExportPicture>& pictures, const std::string& outPath,
                             const std::string& data, const ExportTileWalk& tiles = {},
-                            const TileAnimations* animations = nullptr);
+                            const TileAnimations* animations = nullptr, const MapGameData* game = nullptr);
 
 }  // namespace kzm::interop

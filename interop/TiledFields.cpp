@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "mapdata/KzmAdditions.h"
+
 namespace kzm::interop {
 
 namespace {
@@ -25,6 +27,13 @@ bool IsWholeWithin(double value, int low, int high)
 }
 
 }  // namespace
+
+void AddPoint(std::vector<MapPoint>& points, double x, double y, const TiledFields& fields)
+{
+    if (points.size() >= static_cast<std::size_t>(kMaxGamePoints))
+        throw TiledError(fields.Where() + ": a shape of more than " + std::to_string(kMaxGamePoints) + " points");
+    points.push_back({x, y});
+}
 
 double Number(const FieldValue& value, const TiledFields& fields, const char* name)
 {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "interop/TiledMap.h"
 
@@ -48,9 +49,16 @@ public:
     // Whether the element carries a mark such as an object's "point" or
     // "ellipse": an XML child element, a JSON member other than false.
     virtual bool Has(const char* name) const = 0;
-    // The element's custom properties, each value as text.
+    // The element's custom properties, each value as text with its type.
     virtual Properties Props() const = 0;
+    // The corners of the polygon or polyline the element carries as mark
+    // ("polygon", "polyline"), relative to its position; TiledError past
+    // kMaxGamePoints or for a corner that is no pair of numbers.
+    virtual std::vector<MapPoint> Points(const char* mark) const = 0;
 };
+
+// Adds a corner to a shape's, or TiledError past kMaxGamePoints corners.
+void AddPoint(std::vector<MapPoint>& points, double x, double y, const TiledFields& fields);
 
 // A number field, fallback when absent; TiledError when the field holds no
 // finite decimal number.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -47,14 +48,16 @@ struct Inherited {
 // of its gids and where Tiled draws them.
 class Importer {
 public:
-    Importer(const TiledMap& map, ImportCollection& into, std::int64_t originX, std::int64_t originY)
+    Importer(const TiledMap& map, ImportCollection& into, std::int64_t originX, std::int64_t originY,
+             const std::string& prefix)
         : Map(map),
           Into(into),
           Options(into.Options),
           Projection(map),
           Frame(TiledPictureFrame(map, Projection)),
           OriginX(originX),
-          OriginY(originY)
+          OriginY(originY),
+          Prefix(prefix)
     {}
 
     // The layers the map numbers: at least 1, at least its "LayerCount".
@@ -71,11 +74,19 @@ private:
     std::map<std::pair<const TiledTileset*, int>, int> AnimatedTiles;
     std::set<std::pair<const TiledTileset*, int>> Uneven;  // animated tiles shown as their first frame
     const std::int64_t OriginX, OriginY;                   // where the map's pixel (0, 0) goes
+    const std::string& Prefix;                             // before the names in the game data
     std::int32_t NextLayer = 0;
     std::int64_t Cells = 0;  // the drawn cells of every tile layer
 
     void ReserveCells();
-    void Walk(const std::vector<TiledLayer>& layers, const Inherited& above);
+    // drawn: whether the layers above let these be drawn; visible: whether
+    // they are shown in Tiled; path: the groups' names, each with a '/'.
+    void Walk(const std::vector<TiledLayer>& layers, const Inherited& above, bool drawn, bool visible,
+              const std::string& path);
+    // An object as the game data holds it: at the map pixels where its
+    // tiles lie, or its picture's top-left corner for a tile object.
+    MapObject GameObject(const TiledObject& object, const Inherited& state) const;
+    void AddGameData();
     void AddTileLayer(const TiledLayer& layer, const Inherited& state, std::int32_t number);
     void AddObjectLayer(const TiledLayer& layer, const Inherited& state, std::int32_t number);
     void AddImageLayer(const TiledLayer& layer, const Inherited& state, std::int32_t number);
@@ -302,23 +313,13 @@ void Importer::AddObjectLayer(const TiledLayer& layer, const Inherited& state, s
         std::stable_sort(order.begin(), order.end(),
                          [](const TiledObject* a, const TiledObject* b) { return a->Y < b->Y; });
     for (const TiledObject* object : order) {
-        switch (object->Type) {
-        case TiledObject::Kind::Tile:
-            break;
-        case TiledObject::Kind::Point:
-            ++Into.Dropped.Points;
-            continue;
-        case TiledObject::Kind::Text:
-            ++Into.Dropped.Texts;
-            continue;
-        case TiledObject::Kind::Template:
+        // Shapes, points and texts draw nothing; the game data has them.
+        if (object->Type == TiledObject::Kind::Template) {
             ++Into.Dropped.Templates;
             Into.MissingTemplates.insert(object->Template);
-            continue;
-        default:
-            ++Into.Dropped.Shapes;
-            continue;
         }
+        if (object->Type != TiledObject::Kind::Tile)
+            continue;
         if (!object->Visible)
             continue;
         if (object->Rotation != 0) {
@@ -409,31 +410,154 @@ void Importer::AddImageLayer(const TiledLayer& layer, const Inherited& state, st
                   look, number);
 }
 
-void Importer::Walk(const std::vector<TiledLayer>& layers, const Inherited& above)
+namespace {
+
+// What the import reads from a layer's (or the map's, or a tile object's)
+// properties as its own instructions, and so leaves out of the game data.
+MapProperties WithoutInstructions(const Properties& properties, std::initializer_list<const char*> instructions,
+                                  const std::string& prefix = {})
+{
+    MapProperties kept;
+    for (const MapProperty& property : properties)
+        if (std::none_of(instructions.begin(), instructions.end(),
+                         [&](const char* name) { return property.Name == name; })) {
+            kept.push_back(property);
+            kept.back().Name.insert(0, prefix);
+        }
+    return kept;
+}
+
+MapObjectShape ShapeOf(TiledObject::Kind kind)
+{
+    switch (kind) {
+    case TiledObject::Kind::Tile:
+        return MapObjectShape::Tile;
+    case TiledObject::Kind::Ellipse:
+        return MapObjectShape::Ellipse;
+    case TiledObject::Kind::Polygon:
+        return MapObjectShape::Polygon;
+    case TiledObject::Kind::Polyline:
+        return MapObjectShape::Polyline;
+    case TiledObject::Kind::Point:
+        return MapObjectShape::Point;
+    case TiledObject::Kind::Text:
+        return MapObjectShape::Text;
+    default:
+        return MapObjectShape::Rectangle;
+    }
+}
+
+MapLayerKind GameKindOf(TiledLayer::Kind kind)
+{
+    return kind == TiledLayer::Kind::Objects ? MapLayerKind::Objects
+           : kind == TiledLayer::Kind::Image ? MapLayerKind::Image
+                                             : MapLayerKind::Tiles;
+}
+
+}  // namespace
+
+MapObject Importer::GameObject(const TiledObject& object, const Inherited& state) const
+{
+    MapObject out;
+    out.Id = object.Id;
+    out.Name = object.Name;
+    out.Class = object.Class;
+    out.Shape = ShapeOf(object.Type);
+    out.Width = object.Width;
+    out.Height = object.Height;
+    out.Rotation = object.Rotation;
+    out.Visible = object.Visible;
+    out.Points = object.Points;
+    out.Gid = object.Gid;
+    if (object.Type != TiledObject::Kind::Tile) {
+        out.Properties = object.Props;
+        const TiledProjection::Point corner = Projection.ObjectTopLeft(object.X, object.Y, 0, 0, "topleft");
+        out.X = corner.X + state.OffsetX + static_cast<double>(OriginX);
+        out.Y = corner.Y + state.OffsetY + static_cast<double>(OriginY);
+        return out;
+    }
+    // Where its picture lies, as the tiles are placed; worked out from the
+    // files alone, as the object may be one the import does not draw.
+    out.Properties =
+        WithoutInstructions(object.Props, {"PropA", "PropB", "PropC", "PropD", "PropE", "PropF", "PropG", "PropH"});
+    const std::uint32_t id = object.Gid & kGidMask;
+    const TiledTileset* tileset = nullptr;
+    if (object.TemplateTileset >= 0)
+        tileset = &Map.TemplateTilesets.at(static_cast<std::size_t>(object.TemplateTileset));
+    else
+        for (const TiledTileset& candidate : Map.Tilesets)
+            if (candidate.FirstGid <= id)
+                tileset = &candidate;
+    double tileWidth = 0, tileHeight = 0;
+    if (tileset && tileset->Image) {
+        tileWidth = tileset->TileWidth, tileHeight = tileset->TileHeight;
+    } else if (const TiledTile* tile = tileset ? FindTile(*tileset, static_cast<int>(id - tileset->FirstGid)) : nullptr;
+               tile && tile->Image) {
+        tileWidth = tile->Image->Width, tileHeight = tile->Image->Height;
+    }
+    if (object.Gid & kFlipDiagonal)
+        std::swap(tileWidth, tileHeight);
+    if (out.Width <= 0)
+        out.Width = tileWidth;
+    if (out.Height <= 0)
+        out.Height = tileHeight;
+    const TiledProjection::Point corner = Projection.ObjectTopLeft(object.X, object.Y, out.Width, out.Height,
+                                                                   tileset ? tileset->ObjectAlignment : "unspecified");
+    out.X = corner.X + state.OffsetX + static_cast<double>(OriginX);
+    out.Y = corner.Y + state.OffsetY + static_cast<double>(OriginY);
+    if (tileset && tileWidth > 0 && tileHeight > 0) {
+        out.X += tileset->OffsetX * out.Width / tileWidth;
+        out.Y += tileset->OffsetY * out.Height / tileHeight;
+    }
+    return out;
+}
+
+void Importer::Walk(const std::vector<TiledLayer>& layers, const Inherited& above, bool drawn, bool visible,
+                    const std::string& path)
 {
     for (const TiledLayer& layer : layers) {
-        if (!layer.Visible && !Options.IgnoreVisibility)
-            continue;
+        const bool drawsThis = drawn && (layer.Visible || Options.IgnoreVisibility);
         Inherited state = above;
         state.OffsetX += layer.OffsetX;
         state.OffsetY += layer.OffsetY;
         state.Opacity *= layer.Opacity;
         if (layer.Tint)
             state.Tint = MultiplyColours(state.Tint, *layer.Tint);
-        if (layer.ParallaxX != 1 || layer.ParallaxY != 1)
+        if (drawsThis && (layer.ParallaxX != 1 || layer.ParallaxY != 1))
             ++Into.Dropped.Parallax;
         if (layer.Type == TiledLayer::Kind::Group) {
-            Walk(layer.Children, state);
+            Walk(layer.Children, state, drawsThis, visible && layer.Visible, path + layer.Name + "/");
             continue;
         }
-        std::int32_t number = NextLayer;
-        if (const std::string* given = FindProperty(layer.Props, "Layer")) {
-            char* end = nullptr;
-            const long value = std::strtol(given->c_str(), &end, 10);
-            if (!given->empty() && *end == '\0' && value >= 0 && value < (1 << 20))
-                number = static_cast<std::int32_t>(value);
+        // A hidden layer draws nothing and takes no number; the game still
+        // learns of it and of its objects.
+        std::int32_t number = -1;
+        if (drawsThis) {
+            number = NextLayer;
+            if (const std::string* given = FindProperty(layer.Props, "Layer")) {
+                char* end = nullptr;
+                const long value = std::strtol(given->c_str(), &end, 10);
+                if (!given->empty() && *end == '\0' && value >= 0 && value < (1 << 20))
+                    number = static_cast<std::int32_t>(value);
+            }
+            NextLayer = std::max(NextLayer, number + 1);
         }
-        NextLayer = std::max(NextLayer, number + 1);
+        MapLayer game{number,
+                      Prefix + path + layer.Name,
+                      GameKindOf(layer.Type),
+                      visible && layer.Visible,
+                      WithoutInstructions(layer.Props, {"Layer"}),
+                      {}};
+        for (const TiledObject& object : layer.Objects) {
+            if (object.Type == TiledObject::Kind::Template)
+                continue;  // what it would be is unknown: counted when drawn
+            if (object.Type == TiledObject::Kind::Text)
+                ++Into.Dropped.Texts;
+            game.Objects.push_back(GameObject(object, state));
+        }
+        Into.Game.Layers.push_back(std::move(game));
+        if (!drawsThis)
+            continue;
         switch (layer.Type) {
         case TiledLayer::Kind::Tiles:
             AddTileLayer(layer, state, number);
@@ -450,6 +574,15 @@ void Importer::Walk(const std::vector<TiledLayer>& layers, const Inherited& abov
             break;
         }
     }
+}
+
+void Importer::AddGameData()
+{
+    MapGameData& game = Into.Game;
+    const MapProperties own = WithoutInstructions(Map.Props, {"Name", "LayerCount"}, Prefix);
+    game.Properties.insert(game.Properties.end(), own.begin(), own.end());
+    for (const TiledTileset& tileset : Map.Tilesets)
+        game.Tilesets.push_back({Prefix + tileset.Name, tileset.FirstGid, tileset.Props});
 }
 
 void Importer::ReserveCells()
@@ -473,7 +606,8 @@ void Importer::ReserveCells()
 std::int32_t Importer::Run()
 {
     ReserveCells();
-    Walk(Map.Layers, Inherited{});
+    AddGameData();
+    Walk(Map.Layers, Inherited{}, true, true, "");
     Into.Dropped.Uneven += static_cast<std::int64_t>(Uneven.size());
     Into.Dropped.Backgrounds += Map.HasBackground ? 1 : 0;
     std::int32_t layerCount = std::max(NextLayer, 1);
@@ -484,9 +618,10 @@ std::int32_t Importer::Run()
 
 }  // namespace
 
-std::int32_t AddTiledMap(const TiledMap& map, ImportCollection& into, std::int64_t originX, std::int64_t originY)
+std::int32_t AddTiledMap(const TiledMap& map, ImportCollection& into, std::int64_t originX, std::int64_t originY,
+                         const std::string& prefix)
 {
-    return Importer(map, into, originX, originY).Run();
+    return Importer(map, into, originX, originY, prefix).Run();
 }
 
 ImportResult ImportTiledMap(const TiledMap& map, const ImportOptions& options)

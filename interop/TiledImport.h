@@ -7,8 +7,10 @@
 // drawn piece one tile at the pixels where Tiled draws it. Tile animations
 // come with their own table (TMapEngine::SetAnimations): every frame's
 // picture goes into the atlas as the tile shows it (flipped, tinted, faded),
-// with Tiled's durations. What a .kzm map cannot hold is counted in Dropped,
-// one line each, and left out.
+// with Tiled's durations. The names of the layers, the objects of every
+// shape and the properties come with their own record too (the game data,
+// mapdata/MapGameData.h), which the .kzm additions carry. What a .kzm map
+// cannot hold is counted in Dropped, one line each, and left out.
 //
 // A world's maps are each imported by the same rules at their place in the
 // world, into the one level and atlas. When one picture cannot hold the
@@ -25,6 +27,7 @@
 #include "interop/Atlas.h"
 #include "interop/TiledMap.h"
 #include "interop/TiledWorld.h"
+#include "mapdata/MapGameData.h"
 #include "mapdata/TRKLevel.h"
 #include "mapdata/TileAnimations.h"
 #include "testbed/TestBedFiles.h"
@@ -94,7 +97,15 @@ struct ImportResult {
     // frames are its own, so nothing else animates with it, and its frames
     // are on its still's tileset.
     Ref<TileAnimations> Animations;
-    std::vector<std::string> Dropped;  // "3 shape objects: ...", one line each
+    std::vector<std::string> Dropped;  // "3 text objects: ...", one line each
+    // Every layer of the map, hidden ones too (numbered -1, as they hold no
+    // tiles), its objects of every shape, and the properties of the map,
+    // its layers, objects and tilesets, except those the import reads as
+    // its own instructions: the map's "Name" and "LayerCount", a layer's
+    // "Layer", a tile object's "PropA" to "PropH". A world's maps each name
+    // their layers, properties and tilesets after the map's file name
+    // ("town.tmx/Ground"); their objects lie at the map's place.
+    Ref<MapGameData> Game = std::make_shared<MapGameData>();
 };
 
 // Throws TiledError: an orientation Tiled does not draw (TiledProjection.h),

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "mapdata/MapGameData.h"
+
 namespace kzm::interop {
 
 class TiledError : public std::runtime_error {
@@ -49,7 +51,10 @@ constexpr std::int64_t kMaxTilesetTiles = std::int64_t{1} << 20;
 constexpr int kMaxLayerDepth = 64;      // groups within groups
 constexpr int kMaxReferenceDepth = 16;  // a tileset file that names another
 
-using Properties = std::vector<std::pair<std::string, std::string>>;
+// Custom properties as the author typed them: name, type ("string", "int",
+// "bool"...) and value as text, in the file's order.
+using Properties = MapProperties;
+// The value of the property of that name; null when there is none.
 const std::string* FindProperty(const Properties& properties, const std::string& name);
 
 // Tile ids in layer data and objects carry their flips in the top bits.
@@ -100,12 +105,16 @@ struct TiledTileset {
     std::optional<TiledImage> Image;  // absent for an image collection
     std::vector<TiledTile> Tiles;     // sorted by Id
     int TileCount = 0, Columns = 0;   // written; reading works them out from the image
+    Properties Props;
 };
 
 struct TiledObject {
     // Template: an object whose template file is missing (what it would be is unknown).
-    enum class Kind { Tile, Rectangle, Shape, Point, Text, Template };
+    enum class Kind { Tile, Rectangle, Ellipse, Polygon, Polyline, Point, Text, Template };
     Kind Type = Kind::Rectangle;
+    int Id = 0;  // the file's, 0 when it gives none
+    std::string Name;
+    std::string Class;      // "class" since Tiled 1.9, "type" before
     std::uint32_t Gid = 0;  // with its flip bits
     // A tile a template gave: its gid counts from that template's own
     // tileset, TiledMap::TemplateTilesets[TemplateTileset], not the map's.
@@ -113,6 +122,7 @@ struct TiledObject {
     std::string Template;  // the template file it comes from, resolved; empty for none
     double X = 0, Y = 0, Width = 0, Height = 0, Rotation = 0;
     bool Visible = true;
+    std::vector<MapPoint> Points;  // polygons and polylines: corners relative to (X, Y)
     Properties Props;
 };
 

@@ -11,10 +11,8 @@ namespace kzm::interop {
 
 const std::string* FindProperty(const Properties& properties, const std::string& name)
 {
-    for (const auto& [key, value] : properties)
-        if (key == name)
-            return &value;
-    return nullptr;
+    const MapProperty* property = FindMapProperty(properties, name);
+    return property ? &property->Value : nullptr;
 }
 
 void ReadContext::ChargeCells(std::int64_t cells, const std::string& where)

@@ -55,6 +55,7 @@ void ReadTilesetFields(const TiledFields& fields, TiledTileset& tileset)
     tileset.Spacing = Int(fields, "spacing", 0, 0, kMaxTileSide);
     tileset.Margin = Int(fields, "margin", 0, 0, kMaxTileSide);
     tileset.ObjectAlignment = Text(fields, "objectalignment", "unspecified");
+    tileset.Props = fields.Props();
 }
 
 void ReadTileOffset(const TiledFields& offset, TiledTileset& tileset)
@@ -183,8 +184,12 @@ TiledObject::Kind ObjectKind(const TiledFields& fields, const TiledObject& objec
         return TiledObject::Kind::Point;
     if (fields.Has("text"))
         return TiledObject::Kind::Text;
-    if (fields.Has("ellipse") || fields.Has("polygon") || fields.Has("polyline"))
-        return TiledObject::Kind::Shape;
+    if (fields.Has("ellipse"))
+        return TiledObject::Kind::Ellipse;
+    if (fields.Has("polygon"))
+        return TiledObject::Kind::Polygon;
+    if (fields.Has("polyline"))
+        return TiledObject::Kind::Polyline;
     return object.Type;
 }
 
@@ -205,18 +210,25 @@ TiledObject ReadObject(const TiledFields& fields, ReadContext& context, int ownT
     object.Height = Number(fields, "height", object.Height);
     object.Rotation = Number(fields, "rotation", object.Rotation);
     object.Visible = Flag(fields, "visible", object.Visible);
+    object.Id = Int(fields, "id", object.Id, 0, std::numeric_limits<int>::max());
+    object.Name = Text(fields, "name", object.Name);
+    // Tiled 1.9 renamed an object's type its class.
+    object.Class = Text(fields, "class", Text(fields, "type", object.Class));
     OverrideProperties(object.Props, fields.Props());
     object.Type = ObjectKind(fields, object);
+    for (const char* mark : {"polygon", "polyline"})
+        if (fields.Has(mark))
+            object.Points = fields.Points(mark);
     return object;
 }
 
 void OverrideProperties(Properties& properties, const Properties& own)
 {
-    for (const auto& property : own) {
+    for (const MapProperty& property : own) {
         const auto same = std::find_if(properties.begin(), properties.end(),
-                                       [&](const auto& given) { return given.first == property.first; });
+                                       [&](const MapProperty& given) { return given.Name == property.Name; });
         if (same != properties.end())
-            same->second = property.second;
+            *same = property;
         else
             properties.push_back(property);
     }

@@ -109,8 +109,16 @@ void WorldImporter::AddMap(const TiledWorld::Placement& placement)
     TileWidths = std::gcd(TileWidths, std::int64_t{map.TileWidth});
     TileHeights = std::gcd(TileHeights, std::int64_t{map.TileHeight});
     const std::size_t first = Collection.Tiles.Pieces.size();
-    const std::int32_t layers = AddTiledMap(map, Collection, placement.X, placement.Y);
-    LayerCount = std::max(LayerCount, Stack(first) + layers);
+    const std::size_t firstGameLayer = Collection.Game.Layers.size();
+    // The game learns which map each layer, property and tileset comes from
+    // by its file name before theirs.
+    const std::int32_t layers = AddTiledMap(map, Collection, placement.X, placement.Y,
+                                            std::filesystem::path(placement.Path).filename().string() + "/");
+    const std::int32_t base = Stack(first);
+    for (std::size_t index = firstGameLayer; index < Collection.Game.Layers.size(); ++index)
+        if (MapLayer& layer = Collection.Game.Layers[index]; layer.Layer >= 0)
+            layer.Layer += base;
+    LayerCount = std::max(LayerCount, base + layers);
 }
 
 std::int32_t WorldImporter::Stack(std::size_t first)
@@ -159,6 +167,11 @@ void WorldImporter::MoveToOrigin()
         piece.X = static_cast<std::int32_t>(x);
         piece.Y = static_cast<std::int32_t>(y);
     }
+    for (MapLayer& layer : Collection.Game.Layers)
+        for (MapObject& object : layer.Objects) {
+            object.X -= static_cast<double>(Pictures->Left);
+            object.Y -= static_cast<double>(Pictures->Top);
+        }
 }
 
 ImportResult WorldImporter::Run()

@@ -1,6 +1,8 @@
 #include "interop/TiledWrite.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -12,20 +14,6 @@
 namespace kzm::interop {
 
 namespace {
-
-// A property's type in Tiled, from its text: a whole number is an int, any
-// other number a float, the rest (and the map's name) a string.
-std::string PropertyType(const std::string& name, const std::string& value)
-{
-    if (name == "Name" || value.empty())
-        return "string";
-    char* end = nullptr;
-    std::strtol(value.c_str(), &end, 10);
-    if (*end == '\0')
-        return "int";
-    std::strtod(value.c_str(), &end);
-    return *end == '\0' ? "float" : "string";
-}
 
 std::string Csv(const std::vector<std::uint32_t>& gids, int columns)
 {
@@ -62,27 +50,34 @@ void XmlProperties(pugi::xml_node node, const Properties& properties)
     if (properties.empty())
         return;
     pugi::xml_node list = node.append_child("properties");
-    for (const auto& [name, value] : properties) {
+    for (const MapProperty& given : properties) {
         pugi::xml_node property = list.append_child("property");
-        property.append_attribute("name") = name.c_str();
-        if (const std::string type = PropertyType(name, value); type != "string")
-            property.append_attribute("type") = type.c_str();
-        property.append_attribute("value") = value.c_str();
+        property.append_attribute("name") = given.Name.c_str();
+        if (given.Type != "string")
+            property.append_attribute("type") = given.Type.c_str();
+        property.append_attribute("value") = given.Value.c_str();
     }
 }
 
 nlohmann::json JsonProperties(const Properties& properties)
 {
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& [name, value] : properties) {
-        const std::string type = PropertyType(name, value);
-        nlohmann::json property{{"name", name}, {"type", type}};
-        if (type == "int")
-            property["value"] = std::stoll(value);
-        else if (type == "float")
-            property["value"] = std::stod(value);
-        else
-            property["value"] = value;
+    for (const MapProperty& given : properties) {
+        nlohmann::json property{{"name", given.Name}, {"type", given.Type}, {"value", given.Value}};
+        // JSON holds numbers and flags as themselves; text that is no
+        // number stays text, as Tiled would read it back.
+        char* end = nullptr;
+        if (given.Type == "int") {
+            const long long number = std::strtoll(given.Value.c_str(), &end, 10);
+            if (!given.Value.empty() && *end == '\0')
+                property["value"] = number;
+        } else if (given.Type == "float") {
+            const double number = std::strtod(given.Value.c_str(), &end);
+            if (!given.Value.empty() && *end == '\0' && std::isfinite(number))
+                property["value"] = number;
+        } else if (given.Type == "bool") {
+            property["value"] = given.Value == "true";
+        }
         list.push_back(property);
     }
     return list;
@@ -97,6 +92,7 @@ void XmlTileset(pugi::xml_node root, const TiledTileset& tileset)
     node.append_attribute("tileheight") = tileset.TileHeight;
     node.append_attribute("tilecount") = tileset.TileCount;
     node.append_attribute("columns") = tileset.Columns;
+    XmlProperties(node, tileset.Props);
     if (tileset.Image) {
         pugi::xml_node image = node.append_child("image");
         image.append_attribute("source") = tileset.Image->Path.c_str();
@@ -119,20 +115,81 @@ void XmlTileset(pugi::xml_node root, const TiledTileset& tileset)
     }
 }
 
+// "x,y x,y ..." of a polygon or polyline.
+std::string PointsText(const std::vector<MapPoint>& points)
+{
+    std::string text;
+    for (const MapPoint& point : points) {
+        if (!text.empty())
+            text += ' ';
+        text.append(ShortestText(point.X)).append(",").append(ShortestText(point.Y));
+    }
+    return text;
+}
+
+void XmlObject(pugi::xml_node layerNode, const TiledObject& object, int& objectId)
+{
+    pugi::xml_node node = layerNode.append_child("object");
+    node.append_attribute("id") = object.Id > 0 ? object.Id : objectId++;
+    if (!object.Name.empty())
+        node.append_attribute("name") = object.Name.c_str();
+    if (!object.Class.empty())
+        node.append_attribute("type") = object.Class.c_str();  // the class, in a 1.8 map
+    if (object.Type == TiledObject::Kind::Tile)
+        node.append_attribute("gid") = object.Gid;
+    node.append_attribute("x") = ShortestText(object.X).c_str();
+    node.append_attribute("y") = ShortestText(object.Y).c_str();
+    if (object.Type != TiledObject::Kind::Point) {
+        node.append_attribute("width") = ShortestText(object.Width).c_str();
+        node.append_attribute("height") = ShortestText(object.Height).c_str();
+    }
+    if (object.Rotation != 0)
+        node.append_attribute("rotation") = ShortestText(object.Rotation).c_str();
+    if (!object.Visible)
+        node.append_attribute("visible") = 0;
+    XmlProperties(node, object.Props);
+    switch (object.Type) {
+    case TiledObject::Kind::Ellipse:
+        node.append_child("ellipse");
+        break;
+    case TiledObject::Kind::Point:
+        node.append_child("point");
+        break;
+    case TiledObject::Kind::Polygon:
+    case TiledObject::Kind::Polyline:
+        node.append_child(object.Type == TiledObject::Kind::Polygon ? "polygon" : "polyline")
+            .append_attribute("points") = PointsText(object.Points).c_str();
+        break;
+    case TiledObject::Kind::Text:
+        node.append_child("text");
+        break;
+    default:
+        break;
+    }
+}
+
 // A layer with the next ids of layers and objects, which it advances.
 void XmlLayer(pugi::xml_node root, const TiledLayer& layer, const std::string& data, int& id, int& objectId)
 {
     const bool tiles = layer.Type == TiledLayer::Kind::Tiles;
-    pugi::xml_node node = root.append_child(tiles ? "layer" : "objectgroup");
+    const bool group = layer.Type == TiledLayer::Kind::Group;
+    pugi::xml_node node = root.append_child(tiles ? "layer" : group ? "group" : "objectgroup");
     node.append_attribute("id") = id++;
     node.append_attribute("name") = layer.Name.c_str();
     if (tiles) {
         node.append_attribute("width") = layer.Columns;
         node.append_attribute("height") = layer.Rows;
-    } else {
-        node.append_attribute("draworder") = "index";  // the default sorts by y
+    } else if (!group && !layer.TopDown) {
+        node.append_attribute("draworder") = "index";
     }
+    if (!layer.Visible)
+        node.append_attribute("visible") = 0;
     XmlProperties(node, layer.Props);
+    if (group) {
+        for (const TiledLayer& child : layer.Children)
+            XmlLayer(node, child, data, id, objectId);
+        return;
+    }
     if (tiles) {
         pugi::xml_node dataNode = node.append_child("data");
         if (data == "csv") {
@@ -146,16 +203,21 @@ void XmlLayer(pugi::xml_node root, const TiledLayer& layer, const std::string& d
         }
         return;
     }
-    for (const TiledObject& object : layer.Objects) {
-        pugi::xml_node objectNode = node.append_child("object");
-        objectNode.append_attribute("id") = objectId++;
-        objectNode.append_attribute("gid") = object.Gid;
-        objectNode.append_attribute("x") = ShortestText(object.X).c_str();
-        objectNode.append_attribute("y") = ShortestText(object.Y).c_str();
-        objectNode.append_attribute("width") = ShortestText(object.Width).c_str();
-        objectNode.append_attribute("height") = ShortestText(object.Height).c_str();
-        XmlProperties(objectNode, object.Props);
+    for (const TiledObject& object : layer.Objects)
+        XmlObject(node, object, objectId);
+}
+
+// The greatest object id the layers give, so that those without one get
+// ids past it.
+int GreatestObjectId(const std::vector<TiledLayer>& layers)
+{
+    int greatest = 0;
+    for (const TiledLayer& layer : layers) {
+        greatest = std::max(greatest, GreatestObjectId(layer.Children));
+        for (const TiledObject& object : layer.Objects)
+            greatest = std::max(greatest, object.Id);
     }
+    return greatest;
 }
 
 nlohmann::json JsonTileset(const TiledTileset& tileset)
@@ -187,6 +249,53 @@ nlohmann::json JsonTileset(const TiledTileset& tileset)
     }
     if (!tiles.empty())
         entry["tiles"] = std::move(tiles);
+    if (!tileset.Props.empty())
+        entry["properties"] = JsonProperties(tileset.Props);
+    return entry;
+}
+
+nlohmann::json JsonObject(const TiledObject& object, int& objectId)
+{
+    using Json = nlohmann::json;
+    Json entry{{"id", object.Id > 0 ? object.Id : objectId++},
+               {"name", object.Name},
+               {"type", object.Class},
+               {"x", object.X},
+               {"y", object.Y},
+               {"width", object.Type == TiledObject::Kind::Point ? 0.0 : object.Width},
+               {"height", object.Type == TiledObject::Kind::Point ? 0.0 : object.Height},
+               {"rotation", object.Rotation},
+               {"visible", object.Visible}};
+    const auto points = [&object] {
+        Json list = Json::array();
+        for (const MapPoint& point : object.Points)
+            list.push_back(Json{{"x", point.X}, {"y", point.Y}});
+        return list;
+    };
+    switch (object.Type) {
+    case TiledObject::Kind::Tile:
+        entry["gid"] = object.Gid;
+        break;
+    case TiledObject::Kind::Ellipse:
+        entry["ellipse"] = true;
+        break;
+    case TiledObject::Kind::Point:
+        entry["point"] = true;
+        break;
+    case TiledObject::Kind::Polygon:
+        entry["polygon"] = points();
+        break;
+    case TiledObject::Kind::Polyline:
+        entry["polyline"] = points();
+        break;
+    case TiledObject::Kind::Text:
+        entry["text"] = Json{{"text", ""}, {"wrap", false}};
+        break;
+    default:
+        break;
+    }
+    if (!object.Props.empty())
+        entry["properties"] = JsonProperties(object.Props);
     return entry;
 }
 
@@ -194,10 +303,15 @@ nlohmann::json JsonTileset(const TiledTileset& tileset)
 nlohmann::json JsonLayer(const TiledLayer& layer, const std::string& data, int& id, int& objectId)
 {
     using Json = nlohmann::json;
-    Json entry{{"id", id++}, {"name", layer.Name}, {"visible", true}, {"opacity", 1}, {"x", 0}, {"y", 0}};
+    Json entry{{"id", id++}, {"name", layer.Name}, {"visible", layer.Visible}, {"opacity", 1}, {"x", 0}, {"y", 0}};
     if (!layer.Props.empty())
         entry["properties"] = JsonProperties(layer.Props);
-    if (layer.Type == TiledLayer::Kind::Tiles) {
+    if (layer.Type == TiledLayer::Kind::Group) {
+        entry["type"] = "group";
+        entry["layers"] = Json::array();
+        for (const TiledLayer& child : layer.Children)
+            entry["layers"].push_back(JsonLayer(child, data, id, objectId));
+    } else if (layer.Type == TiledLayer::Kind::Tiles) {
         entry["type"] = "tilelayer";
         entry["width"] = layer.Columns;
         entry["height"] = layer.Rows;
@@ -211,17 +325,10 @@ nlohmann::json JsonLayer(const TiledLayer& layer, const std::string& data, int& 
         }
     } else {
         entry["type"] = "objectgroup";
-        entry["draworder"] = "index";
+        entry["draworder"] = layer.TopDown ? "topdown" : "index";
         entry["objects"] = Json::array();
-        for (const TiledObject& object : layer.Objects) {
-            Json objectJson{{"id", objectId++}, {"gid", object.Gid},     {"x", object.X},
-                            {"y", object.Y},    {"width", object.Width}, {"height", object.Height},
-                            {"rotation", 0},    {"visible", true},       {"name", ""},
-                            {"type", ""}};
-            if (!object.Props.empty())
-                objectJson["properties"] = JsonProperties(object.Props);
-            entry["objects"].push_back(objectJson);
-        }
+        for (const TiledObject& object : layer.Objects)
+            entry["objects"].push_back(JsonObject(object, objectId));
     }
     return entry;
 }
@@ -246,7 +353,7 @@ std::string WriteTmx(const TiledMap& map, const std::string& data)
     XmlProperties(root, map.Props);
     for (const TiledTileset& tileset : map.Tilesets)
         XmlTileset(root, tileset);
-    int id = 1, objectId = 1;
+    int id = 1, objectId = GreatestObjectId(map.Layers) + 1;
     for (const TiledLayer& layer : map.Layers)
         XmlLayer(root, layer, data, id, objectId);
     root.append_attribute("nextlayerid") = id;
@@ -269,7 +376,7 @@ std::string WriteTmj(const TiledMap& map, const std::string& data)
     for (const TiledTileset& tileset : map.Tilesets)
         root["tilesets"].push_back(JsonTileset(tileset));
     root["layers"] = Json::array();
-    int id = 1, objectId = 1;
+    int id = 1, objectId = GreatestObjectId(map.Layers) + 1;
     for (const TiledLayer& layer : map.Layers)
         root["layers"].push_back(JsonLayer(layer, data, id, objectId));
     root["nextlayerid"] = id;

@@ -1,8 +1,11 @@
 // Writes the Tiled file model as a TMX or TMJ map with embedded tilesets.
 //
 // Only what export fills is written: tilesets of one image each with their
-// tiles' animations, tile layers of a finite map, tile objects, and properties (typed int, float or string
-// by their text). Image paths are written as they are in the model.
+// tiles' animations and properties, groups, tile layers of a finite map,
+// object layers with objects of every shape (a text object's text empty),
+// names, classes, visibility, and properties with their types. Objects keep
+// their ids; those without one get the next free. Image paths are written
+// as they are in the model.
 #pragma once
 
 #include <string>

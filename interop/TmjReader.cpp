@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/ShortestText.h"
 #include "interop/LayerData.h"
 #include "interop/TiledJson.h"
 #include "interop/TiledRead.h"
@@ -55,19 +56,29 @@ public:
         return value && !(value->is_boolean() && !value->get<bool>());
     }
 
-    // Property values as text. Tiled before 1.2 wrote "properties" as an
-    // object of name -> value (the types apart, in "propertytypes"); since,
-    // as an array of {name, type, value}.
+    // Property values as text, with their types. Tiled before 1.2 wrote
+    // "properties" as an object of name -> value (the types apart, in
+    // "propertytypes"); since, as an array of {name, type, value}. A class
+    // property's members stay behind.
     Properties Props() const override
     {
         Properties properties;
-        const auto text = [](const Json* value) {
-            return !value ? "" : value->is_string() ? value->get<std::string>() : value->dump();
+        // A number as the XML twin writes it: 3, not 3.0.
+        const auto text = [](const Json* value) -> std::string {
+            if (!value || value->is_object())
+                return "";
+            if (value->is_string())
+                return value->get<std::string>();
+            return value->is_number_float() ? ShortestText(value->get<double>()) : value->dump();
         };
         const Json* found = Find("properties");
         if (found && found->is_object()) {
-            for (const auto& [name, value] : found->items())
-                properties.emplace_back(name, text(&value));
+            const Json* types = Find("propertytypes");
+            for (const auto& [name, value] : found->items()) {
+                const Json* type = types && types->is_object() && types->contains(name) ? &(*types)[name] : nullptr;
+                properties.push_back(
+                    {name, type && type->is_string() ? type->get<std::string>() : "string", text(&value)});
+            }
             return properties;
         }
         if (const Json* list = Array("properties"))
@@ -75,9 +86,25 @@ public:
                 if (!property.is_object())
                     continue;
                 const JsonFields entry{File, property, Place};
-                properties.emplace_back(Text(entry, "name"), text(entry.Find("value")));
+                properties.push_back({Text(entry, "name"), Text(entry, "type", "string"), text(entry.Find("value"))});
             }
         return properties;
+    }
+
+    // An array of {x, y}.
+    std::vector<MapPoint> Points(const char* mark) const override
+    {
+        std::vector<MapPoint> points;
+        const Json* list = Array(mark);
+        if (!list)
+            return points;
+        for (const Json& point : *list) {
+            if (!point.is_object())
+                throw TiledError(Place + ": a point of \"" + mark + "\" that is not an object");
+            const JsonFields corner = Member(point, std::string(" ") + mark + " point");
+            AddPoint(points, Number(corner, "x", 0), Number(corner, "y", 0), *this);
+        }
+        return points;
     }
 
     // A member object, named by Place and suffix.

@@ -49,16 +49,39 @@ public:
 
     bool Has(const char* name) const override { return static_cast<bool>(Node.child(name)); }
 
-    // <properties><property name value/></properties>; a value of several
-    // lines is the property's text instead.
+    // <properties><property name type value/></properties>; a value of
+    // several lines is the property's text instead. A class property keeps
+    // its type, not its members.
     Properties Props() const override
     {
         Properties properties;
         for (const pugi::xml_node& property : Node.child("properties").children("property")) {
             const pugi::xml_attribute value = property.attribute("value");
-            properties.emplace_back(property.attribute("name").value(), value ? value.value() : property.child_value());
+            const pugi::xml_attribute type = property.attribute("type");
+            properties.push_back({property.attribute("name").value(), type ? type.value() : "string",
+                                  value ? value.value() : property.child_value()});
         }
         return properties;
+    }
+
+    // points="x,y x,y ...", each number as any field's.
+    std::vector<MapPoint> Points(const char* mark) const override
+    {
+        std::vector<MapPoint> points;
+        const XmlFields shape{File, Node.child(mark)};
+        const std::string text = shape.Node.attribute("points").value();
+        std::size_t at = 0;
+        while ((at = text.find_first_not_of(" \t\r\n", at)) != std::string::npos) {
+            const std::size_t end = std::min(text.find_first_of(" \t\r\n", at), text.size());
+            const std::string pair = text.substr(at, end - at);
+            const std::size_t comma = pair.find(',');
+            if (comma == std::string::npos)
+                throw TiledError(shape.Where() + ": point \"" + pair + "\" is not x,y");
+            AddPoint(points, Number({FieldValue::Kind::Text, 0, pair.substr(0, comma)}, shape, "x"),
+                     Number({FieldValue::Kind::Text, 0, pair.substr(comma + 1)}, shape, "y"), shape);
+            at = end;
+        }
+        return points;
     }
 
 private:

@@ -70,7 +70,8 @@ enum class MapLayerKind : std::int32_t { Tiles, Objects, Image };
 
 // One layer of the map, as its author named it: the level's tiles with this
 // Layer number are its tiles (a tile object's tile lies on its object
-// layer's number).
+// layer's number). A layer that draws no tiles, one hidden where the map was
+// made, is numbered -1.
 struct MapLayer {
     std::int32_t Layer = 0;
     std::string Name;  // a group's layers are named "group/layer"

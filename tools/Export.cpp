@@ -29,6 +29,24 @@ struct ExportOptions {
     bool Quiet = false;
 };
 
+// The layers an export wrote, groups' children counted, and what the
+// object layers hold: tile objects, and the game's other objects.
+struct LayerCounts {
+    std::size_t TileLayers = 0, ObjectLayers = 0, Tiles = 0, Shapes = 0;
+    void Add(const std::vector<interop::TiledLayer>& layers)
+    {
+        for (const interop::TiledLayer& layer : layers) {
+            Add(layer.Children);
+            TileLayers += layer.Type == interop::TiledLayer::Kind::Tiles;
+            if (layer.Type != interop::TiledLayer::Kind::Objects)
+                continue;
+            ++ObjectLayers;
+            for (const interop::TiledObject& object : layer.Objects)
+                ++(object.Type == interop::TiledObject::Kind::Tile ? Tiles : Shapes);
+        }
+    }
+};
+
 // Tiles between two looks at the clock.
 constexpr std::int64_t kTilesPerUpdate = 1 << 16;
 
@@ -45,9 +63,10 @@ int Export(const ExportOptions& options)
     // still shows it: without its animations, and said.
     const std::optional<AdditionsRead> additions = ReadKzmAdditions(FromUtf8(options.Map), map.Outcome().SectionsEnd);
     if (additions && !additions->Failure.empty())
-        std::cerr << "kzm export: " << additions->Failure << "; exported without its animations\n";
+        std::cerr << "kzm export: " << additions->Failure << "; exported without its animations and game data\n";
     const TileAnimations* animations =
         additions && additions->Failure.empty() ? additions->Additions.Animations.get() : nullptr;
+    const MapGameData* game = additions && additions->Failure.empty() ? additions->Additions.Game.get() : nullptr;
     std::vector<interop::ExportPicture> pictures;
     for (const ImageOption& image : options.Images)
         pictures.push_back({image.Id, image.Path});
@@ -67,20 +86,19 @@ int Export(const ExportOptions& options)
     };
     try {
         const interop::ExportResult result =
-            interop::ExportTiledMap(map.Level(), pictures, options.Out, options.Data, walk, animations);
+            interop::ExportTiledMap(map.Level(), pictures, options.Out, options.Data, walk, animations, game);
         for (const std::string& line : result.Skipped)
             std::cerr << "kzm export: " << line << '\n';
-        std::size_t objects = 0, tileLayers = 0;
-        for (const interop::TiledLayer& layer : result.Map.Layers) {
-            objects += layer.Objects.size();
-            tileLayers += layer.Type == interop::TiledLayer::Kind::Tiles;
-        }
+        LayerCounts counts;
+        counts.Add(result.Map.Layers);
         std::size_t animated = 0;
         for (const interop::TiledTileset& tileset : result.Map.Tilesets)
             animated += tileset.Tiles.size();
         std::cout << options.Out << ": " << result.Map.Width << " x " << result.Map.Height << " cells, "
-                  << result.Map.Tilesets.size() << " tilesets, " << tileLayers << " tile layers, "
-                  << result.Map.Layers.size() - tileLayers << " object layers holding " << objects << " tiles";
+                  << result.Map.Tilesets.size() << " tilesets, " << counts.TileLayers << " tile layers, "
+                  << counts.ObjectLayers << " object layers holding " << counts.Tiles << " tiles";
+        if (counts.Shapes > 0)
+            std::cout << " and " << counts.Shapes << " other objects";
         if (animated > 0)
             std::cout << ", " << animated << " animations";
         std::cout << '\n';

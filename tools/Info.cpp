@@ -1,10 +1,10 @@
 // kzm info MAP [--image ID=PNG]... [--json] [--strict]
 //
 // What a map maker wants to know at a glance: the header, the grid, tiles per
-// layer, the tilesets, where the tiles lie, the tile animations, and every
-// reason a tile in the file will silently never appear or an animation will
-// not play as it says. The map streams past once: no record per
-// tile is held.
+// layer (named from the map's game data when it has some), the tilesets,
+// where the tiles lie, the tile animations, and every reason a tile in the
+// file will silently never appear or an animation will not play as it says.
+// The map streams past once: no record per tile is held.
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
@@ -158,8 +158,72 @@ std::vector<std::string> StoredImagePaths(TRKLevel& level)
 // The map's tile animations, as its additions carry them.
 struct AnimationsFound {
     const TileAnimations* Table = nullptr;  // none when the map has no additions, or they are refused
+    const MapGameData* Game = nullptr;      // likewise
     std::string Refused;                    // why they are refused; empty when they are not
 };
+
+const char* KindWord(MapLayerKind kind)
+{
+    return kind == MapLayerKind::Objects ? "objects" : kind == MapLayerKind::Image ? "image" : "tiles";
+}
+
+// The tiles of each layer, one line each: "  layer 3: 1200" for a map
+// without game data; with it, each layer named as its author named it,
+// object layers with their objects, and the layers that draw nothing (hidden
+// where the map was made) after them.
+void PrintLayers(const MapReport& info, const MapGameData* game)
+{
+    if (!game || game->Empty()) {
+        for (const auto& [layer, count] : info.TilesPerLayer)
+            std::cout << "  layer " << layer << ": " << count << '\n';
+        return;
+    }
+    std::map<std::int32_t, std::vector<const MapLayer*>> named;
+    for (const auto& [layer, count] : info.TilesPerLayer)
+        named[layer];
+    for (const MapLayer& layer : game->Layers)
+        if (layer.Layer >= 0)
+            named[layer.Layer].push_back(&layer);
+    const auto objects = [](const std::vector<const MapLayer*>& layers) {
+        std::size_t count = 0;
+        bool any = false;
+        for (const MapLayer* layer : layers) {
+            count += layer->Objects.size();
+            any = any || layer->Kind == MapLayerKind::Objects;
+        }
+        return any ? ", " + std::to_string(count) + " objects" : std::string();
+    };
+    for (const auto& [number, layers] : named) {
+        std::cout << "  layer " << number;
+        for (const MapLayer* layer : layers)
+            std::cout << " \"" << layer->Name << '"';
+        const auto tiles = info.TilesPerLayer.find(number);
+        std::cout << ": " << (tiles == info.TilesPerLayer.end() ? 0 : tiles->second) << " tiles" << objects(layers)
+                  << '\n';
+    }
+    for (const MapLayer& layer : game->Layers)
+        if (layer.Layer < 0)
+            std::cout << "  hidden " << KindWord(layer.Kind) << " layer \"" << layer.Name << "\": not drawn"
+                      << objects({&layer}) << '\n';
+    std::size_t objectCount = 0;
+    for (const MapLayer& layer : game->Layers)
+        objectCount += layer.Objects.size();
+    std::cout << "game data: " << game->Layers.size() << " layers, " << objectCount << " objects, "
+              << game->Properties.size() << " map properties, " << game->Tilesets.size() << " tilesets\n";
+}
+
+Json GameLayersJson(const MapGameData& game)
+{
+    Json list = Json::array();
+    for (const MapLayer& layer : game.Layers)
+        list.push_back(Json{{"layer", layer.Layer},
+                            {"name", layer.Name},
+                            {"kind", KindWord(layer.Kind)},
+                            {"visible", layer.Visible},
+                            {"objects", layer.Objects.size()},
+                            {"properties", layer.Properties.size()}});
+    return list;
+}
 
 // Animations listed one a line; the rest counted.
 constexpr std::size_t kListedAnimations = 16;
@@ -220,8 +284,7 @@ void PrintText(const KzmOutcome& result, TRKLevel& level, const MapReport& info,
               << " pixels)\n";
     std::cout << "layers: " << d.LayerCount << '\n';
     std::cout << "tiles: " << info.TileCount << '\n';
-    for (const auto& [layer, count] : info.TilesPerLayer)
-        std::cout << "  layer " << layer << ": " << count << '\n';
+    PrintLayers(info, animations.Game);
     std::size_t index = 0;
     for (const Ref<Object>& entry : level.Tilesets->Entries())
         if (const auto* tileset = As<TRKTileset>(entry)) {
@@ -279,23 +342,24 @@ void PrintJson(const KzmOutcome& result, TRKLevel& level, const MapReport& info,
         }
         problems.push_back(std::move(entry));
     }
-    const Json out{
-        {"name", ToUtf8(d.Name)},
-        {"version", ToUtf8(result.Version)},
-        {"header_found", result.HeaderFound != 0},
-        {"version_matched", result.VersionMatched != 0},
-        {"columns", d.Columns},
-        {"rows", d.Rows},
-        {"tile_width", d.TileWidth},
-        {"tile_height", d.TileHeight},
-        {"layer_count", d.LayerCount},
-        {"tile_count", info.TileCount},
-        {"tiles_per_layer", std::move(layers)},
-        {"tilesets", std::move(tilesets)},
-        {"tile_bounds",
-         b.Empty() ? Json() : Json{{"left", b.Left}, {"top", b.Top}, {"right", b.Right}, {"bottom", b.Bottom}}},
-        {"animations", AnimationsJson(animations)},
-        {"problems", std::move(problems)}};
+    Json out{{"name", ToUtf8(d.Name)},
+             {"version", ToUtf8(result.Version)},
+             {"header_found", result.HeaderFound != 0},
+             {"version_matched", result.VersionMatched != 0},
+             {"columns", d.Columns},
+             {"rows", d.Rows},
+             {"tile_width", d.TileWidth},
+             {"tile_height", d.TileHeight},
+             {"layer_count", d.LayerCount},
+             {"tile_count", info.TileCount},
+             {"tiles_per_layer", std::move(layers)},
+             {"tilesets", std::move(tilesets)},
+             {"tile_bounds",
+              b.Empty() ? Json() : Json{{"left", b.Left}, {"top", b.Top}, {"right", b.Right}, {"bottom", b.Bottom}}},
+             {"animations", AnimationsJson(animations)},
+             {"problems", std::move(problems)}};
+    if (animations.Game && !animations.Game->Empty())
+        out["game_layers"] = GameLayersJson(*animations.Game);
     std::cout << out.dump(2) << '\n';
 }
 
@@ -329,6 +393,7 @@ int Info(const InfoOptions& options)
     AnimationsFound animations;
     if (additions && additions->Failure.empty()) {
         animations.Table = additions->Additions.Animations.get();
+        animations.Game = additions->Additions.Game.get();
         check->AddAnimations(*animations.Table);
     } else if (additions) {
         animations.Refused = additions->Failure;

@@ -98,11 +98,6 @@ Ref<TRKLevel> RandomLevel(unsigned seed)
     return level;
 }
 
-bool Succeeds(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // Layer and the eight extra values of every tile, sorted: what must survive.
 using Extras = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                           std::int32_t, float, float>;
@@ -214,7 +209,7 @@ TEST(ExportAnimations, RefusedAdditionsExportTheStillsAndSayWhy)
     const ToolRun run = RunKzm("export '" + dir.File("map.kzm") + "' -o '" + dir.File("out.tmx") + "'");
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_NE(run.Err.find("kzm export: the map's additions are refused: a chunk length 100 is more than the "
-                           "additions hold or than 2147483647; exported without its animations\n"),
+                           "additions hold or than 2147483647; exported without its animations and game data\n"),
               std::string::npos)
         << run.Err;
     EXPECT_EQ(ReadAll(dir.File("out.tmx")).find("<animation>"), std::string::npos);

@@ -367,8 +367,8 @@ TEST(ImportReports, WhatAKzmMapCannotHoldAndImportsTheRest)
     const ToolRun run = Import(map, dir.File("out"));
     ASSERT_EQ(run.Status, 0) << run.Err;
     for (const std::string line :
-         {"kzm import: 3 shape objects left out", "kzm import: 1 point objects left out",
-          "kzm import: 1 text objects left out", "kzm import: 1 rotated tile objects left out",
+         {"kzm import: 1 text objects kept without their text",
+          "kzm import: 1 rotated tile objects not drawn (kept as game data)",
           "kzm import: 1 layers imported without their parallax factors",
           "kzm import: 1 animated tiles imported as their first frame: their frames' pictures differ in size",
           "kzm import: 1 background colour left out"})
@@ -378,6 +378,9 @@ TEST(ImportReports, WhatAKzmMapCannotHoldAndImportsTheRest)
     // animation of tile 1, which two cells show.
     EXPECT_NE(run.Out.find("3 layers, 7 tiles, 1 animations"), std::string::npos) << run.Out;
     EXPECT_EQ(run.Err.find("repeated"), std::string::npos) << run.Err;
+    // Shapes and points are the game's, not lost.
+    EXPECT_EQ(run.Err.find("shape objects"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find("point objects"), std::string::npos) << run.Err;
 }
 
 }  // namespace

@@ -191,6 +191,11 @@ Picture RenderWholeAt(const std::string& map, std::int64_t ms)
     return picture;
 }
 
+bool Succeeds(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 ToolRun Import(const std::string& source, const std::string& folder, const std::string& extra)
 {
     return RunKzm("import '" + source + "' -o '" + folder + "' " + extra);

@@ -53,6 +53,10 @@ Picture RenderWhole(const std::string& map);
 // `kzm render --whole` uses.
 Picture RenderWholeAt(const std::string& map, std::int64_t ms);
 
+// Whether a shell command (one of Tiled's programs) ends well; its output
+// is dropped.
+bool Succeeds(const std::string& command);
+
 // kzm import SOURCE -o DIR.
 ToolRun Import(const std::string& source, const std::string& folder, const std::string& extra = "");
 

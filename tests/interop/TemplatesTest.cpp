@@ -60,11 +60,6 @@ std::string MapWithObjects(const std::string& objects)
 )";
 }
 
-bool Succeeds(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::vector<float> PropGs(const std::string& map)
 {
     std::vector<float> values;
@@ -116,7 +111,7 @@ TEST(Templates, ObjectsTakeTheirTemplatesTileSizeFlipsAndPropertiesTheirOwnWinni
         const std::string out = source + ".in";
         const ToolRun run = Import(source, out);
         ASSERT_EQ(run.Status, 0) << run.Err;
-        EXPECT_NE(run.Err.find("1 shape objects"), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err.find("shape objects"), std::string::npos) << run.Err;  // carried as game data
         // Scaled objects are smoothed differently at their edges.
         const PictureDifference difference = Compare(RenderWhole(out + "/NewWorld.kzm"), tiled, 48);
         ASSERT_TRUE(difference.SameSize);

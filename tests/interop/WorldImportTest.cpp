@@ -76,6 +76,35 @@ TEST_F(WorldFolder, ListWorldOfMapsAtPositiveAndNegativePositionsWithDifferentTi
   {"fileName":"small.tmx","x":50,"y":5}],"type":"world"})"));
 }
 
+// Each map's game data goes in under the map's file name, its layers
+// numbered as its tiles are and its objects at the map's place in the
+// level, whose origin is the world's top-left corner.
+TEST_F(WorldFolder, EachMapsGameDataIsNamedAfterItAndLiesAtItsPlace)
+{
+    std::string objects = OrthogonalMap(4, 3, 16, "t16.png", "1,0,0,0,0,0,0,0,0,0,0,0");
+    objects.insert(objects.find("</map>"),
+                   R"(<objectgroup name="spots"><object id="4" name="door" x="3" y="4"><point/></object></objectgroup>
+)");
+    objects.insert(objects.find(" <tileset"), R"( <properties><property name="music" value="town.ogg"/></properties>
+)");
+    WriteText(Dir, "objects.tmx", objects);
+    const interop::ImportResult result = interop::ImportTiledWorld(interop::ReadTiledWorld(WriteText(
+        Dir, "w.world",
+        R"({"maps":[{"fileName":"big.tmx","x":-16,"y":-8},{"fileName":"objects.tmx","x":64,"y":0}],"type":"world"})")));
+    const MapGameData& game = *result.Game;
+    EXPECT_EQ(game.Properties, (MapProperties{{"objects.tmx/music", "string", "town.ogg"}}));
+    ASSERT_EQ(game.Layers.size(), 3u);
+    EXPECT_EQ(game.Layers[0].Name, "big.tmx/a");
+    EXPECT_EQ(game.Layers[1].Name, "objects.tmx/a");
+    EXPECT_EQ(game.Layers[2].Name, "objects.tmx/spots");
+    EXPECT_EQ(game.Layers[2].Layer, 1);
+    ASSERT_EQ(game.Layers[2].Objects.size(), 1u);
+    EXPECT_EQ(game.Layers[2].Objects[0].X, 64 + 3 + 16);
+    EXPECT_EQ(game.Layers[2].Objects[0].Y, 4 + 8);
+    ASSERT_EQ(game.Tilesets.size(), 2u);
+    EXPECT_EQ(game.Tilesets[1].Name, "objects.tmx/t");
+}
+
 TEST_F(WorldFolder, PatternWorldPlacesTheMatchingFilesAtTheirNumbers)
 {
     WriteText(Dir, "m_0_0.tmx", OrthogonalMap(4, 3, 16, "t16.png", "1,2,3,4,5,6,7,8,1,2,3,4"));

@@ -211,6 +211,33 @@ TEST_F(KzmInfo, ListsTheAnimationsAndWhatKeepsThemFromPlaying)
     EXPECT_EQ(json["problems"][0]["missing"], nlohmann::json::parse(R"([{"tileset_id": 4, "animations": 1}])"));
 }
 
+// An imported map's layers are named as their author named them, object
+// layers counted, and those that draw nothing listed after them.
+TEST_F(KzmInfo, NamesTheLayersFromTheGameData)
+{
+    KzmAdditions additions;
+    additions.Game->Layers = {{0, "Ground", MapLayerKind::Tiles, true, {}, {}},
+                              {3, "Collisions", MapLayerKind::Objects, true, {}, {MapObject{}, MapObject{}}},
+                              {-1, "Secret", MapLayerKind::Objects, false, {{"a", "int", "1"}}, {MapObject{}}}};
+    Dir.Write("faulty.kzm", AnimatedMap(EncodeKzmAdditions(additions)));
+    const std::string out = Run("", 0);
+    EXPECT_NE(out.find("tiles: 1\n"
+                       "  layer 0 \"Ground\": 1 tiles\n"
+                       "  layer 3 \"Collisions\": 0 tiles, 2 objects\n"
+                       "  hidden objects layer \"Secret\": not drawn, 1 objects\n"
+                       "game data: 3 layers, 3 objects, 0 map properties, 0 tilesets\n"
+                       "tileset 0"),
+              std::string::npos)
+        << out;
+    const auto json = nlohmann::json::parse(Run("--json", 0));
+    EXPECT_EQ(json["game_layers"][2], nlohmann::json::parse(R"({"layer": -1, "name": "Secret", "kind": "objects",
+        "visible": false, "objects": 1, "properties": 1})"));
+    // Without game data the lines stay as they were.
+    Dir.Write("faulty.kzm", AnimatedMap({}));
+    EXPECT_NE(Run("", 0).find("tiles: 1\n  layer 0: 1\ntileset 0"), std::string::npos);
+    EXPECT_FALSE(nlohmann::json::parse(Run("--json", 0)).contains("game_layers"));
+}
+
 // The test bed reads the map whatever follows its sections; info says why
 // the animations cannot be played, as a problem.
 TEST_F(KzmInfo, RefusedAdditionsAreAProblemThatSaysWhy)

@@ -45,9 +45,12 @@ private:
 
     void Props(const Properties& properties, int depth)
     {
-        for (const auto& [name, value] : properties) {
+        for (const MapProperty& property : properties) {
             Indent(depth);
-            Out << "property " << name << "=\"" << value << "\"\n";
+            Out << "property " << property.Name << "=\"" << property.Value << "\"";
+            if (property.Type != "string")
+                Out << " " << property.Type;
+            Out << "\n";
         }
     }
 
@@ -84,12 +87,17 @@ private:
 
     void Object(const TiledObject& object, int depth)
     {
-        static const char* const kKinds[] = {"tile", "rectangle", "shape", "point", "text", "template"};
+        static const char* const kKinds[] = {"tile",     "rectangle", "ellipse", "polygon",
+                                             "polyline", "point",     "text",    "template"};
         Indent(depth);
         Out << "object " << kKinds[static_cast<int>(object.Type)] << " gid=" << object.Gid
             << " tileset=" << object.TemplateTileset << " template=\"" << Stem(object.Template) << "\" at " << object.X
             << "," << object.Y << " size=" << object.Width << "x" << object.Height << " rotation=" << object.Rotation
-            << " visible=" << object.Visible << "\n";
+            << " visible=" << object.Visible << " id=" << object.Id << " name=\"" << object.Name << "\" class=\""
+            << object.Class << "\" points=";
+        for (std::size_t k = 0; k < object.Points.size(); ++k)
+            Out << (k > 0 ? ";" : "") << object.Points[k].X << "," << object.Points[k].Y;
+        Out << "\n";
         Props(object.Props, depth + 1);
     }
 

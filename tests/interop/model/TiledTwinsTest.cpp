@@ -181,6 +181,8 @@ std::vector<Twins> FieldCases()
         OneField("BackgroundEmpty", On::Map, "backgroundcolor", "", R"("")", "background=0"),
         // Properties: every value as text.
         OneField("PropertyNumber", On::Property, "value", "0.5", "0.5", "property Name=\"0.5\""),
+        // A whole float is written as the XML twin writes it.
+        OneField("PropertyWholeFloat", On::Property, "value", "3", "3.0", "property Name=\"3\""),
         OneField("PropertyBoolean", On::Property, "value", "true", "true", "property Name=\"true\""),
         // Tilesets.
         OneField("FirstGid", On::Tileset, "firstgid", "5", "5", "tileset firstgid=5 "),
@@ -247,13 +249,22 @@ std::vector<Twins> FieldCases()
         OneField("ObjectXEmpty", On::Object, "x", "", R"("")", "!x \"\" is not a number"),
         OneField("ObjectWidthTrue", On::Object, "width", "1", "true", " size=1x16 "),
         OneField("Rotation", On::Object, "rotation", "45", "45", " rotation=45 "),
-        OneField("ObjectVisibleZero", On::Object, "visible", "0", "false", " rotation=0 visible=0\n"),
-        OneField("ObjectVisibleTwo", On::Object, "visible", "2", "2", " rotation=0 visible=1\n"),
+        OneField("ObjectVisibleZero", On::Object, "visible", "0", "false", " rotation=0 visible=0 "),
+        OneField("ObjectVisibleTwo", On::Object, "visible", "2", "2", " rotation=0 visible=1 "),
         OneField("ObjectVisibleWord", On::Object, "visible", "abc", R"("abc")", "!visible \"abc\" is not a number"),
         OneField("Point", On::Mark, "point", "<point/>", "true", "object point "),
-        OneField("Ellipse", On::Mark, "ellipse", "<ellipse/>", "true", "object shape "),
+        OneField("Ellipse", On::Mark, "ellipse", "<ellipse/>", "true", "object ellipse "),
         OneField("Polygon", On::Mark, "polygon", R"(<polygon points="0,0 1,1 0,1"/>)",
-                 R"([{"x":0,"y":0},{"x":1,"y":1},{"x":0,"y":1}])", "object shape "),
+                 R"([{"x":0,"y":0},{"x":1,"y":1},{"x":0,"y":1}])", "object polygon "),
+        OneField("PolylinePoints", On::Mark, "polyline", R"(<polyline points=" 0,0  1.5,-2 "/>)",
+                 R"([{"x":0,"y":0},{"x":1.5,"y":-2}])", " points=0,0;1.5,-2\n"),
+        OneField("PointNotANumber", On::Mark, "polygon", R"(<polygon points="0,0 a,1"/>)",
+                 R"([{"x":0,"y":0},{"x":"a","y":1}])", "!x \"a\" is not a number"),
+        OneField("ObjectId", On::Object, "id", "7", "7", " id=7 "),
+        OneField("ObjectName", On::Object, "name", "door", R"("door")", " name=\"door\" "),
+        // Tiled 1.9 calls an object's type its class; either is read.
+        OneField("ObjectType", On::Object, "type", "Warp", R"("Warp")", " class=\"Warp\" "),
+        OneField("ObjectClass", On::Object, "class", "Warp", R"("Warp")", " class=\"Warp\" "),
         OneField("Text", On::Mark, "text", "<text>hi</text>", R"({"text":"hi"})", "object text "),
     };
 }
@@ -370,12 +381,13 @@ std::vector<Twins> WholeMapCases()
          kJsonHead + R"("width":1,"height":1,"layers":[{"type":"objectgroup","name":"o","objects":[)" +
              R"({"id":1,"template":"t.tj","x":5,"properties":[{"name":"b","type":"string","value":"own"}]},)" +
              R"({"id":2,"template":"gone.tj","x":1,"y":2}]}]})",
-         "  object tile gid=2 tileset=0 template=\"t\" at 5,7 size=8x8 rotation=0 visible=1\n"
-         "    property a=\"1\"\n    property b=\"own\"\n"
+         "  object tile gid=2 tileset=0 template=\"t\" at 5,7 size=8x8 rotation=0 visible=1 id=1 name=\"\" "
+         "class=\"\" points=\n"
+         "    property a=\"1\" int\n    property b=\"own\"\n"
          "  object template gid=0 tileset=-1 template=\"gone\" at 1,2 ",
          {{"t.tx",
            R"(<template><tileset firstgid="1" name="tt" tilewidth="8" tileheight="8"><image source="e.png"/></tileset>)"
-           R"(<object gid="2" x="0" y="7" width="8" height="8"><properties><property name="a" value="1"/>)"
+           R"(<object gid="2" x="0" y="7" width="8" height="8"><properties><property name="a" type="int" value="1"/>)"
            R"(<property name="b" value="2"/></properties></object></template>)"},
           {"t.tj",
            R"({"type":"template","tileset":{"firstgid":1,"name":"tt","tilewidth":8,"tileheight":8,"image":"e.png"},)"
@@ -384,13 +396,14 @@ std::vector<Twins> WholeMapCases()
         // JSON before Tiled 1.2: properties as an object beside their types,
         // a collection's tiles keyed by id.
         {"OldJsonForms",
-         kTmxHead + R"(width="1" height="1"><properties><property name="n" value="3"/></properties>)" +
+         kTmxHead + R"(width="1" height="1"><properties><property name="n" type="int" value="3"/></properties>)" +
              R"(<tileset firstgid="1" name="c" tilewidth="8" tileheight="8"><tile id="4"><image source="b.png"/></tile>)" +
              R"(<tile id="2"><image source="a.png"/><animation><frame tileid="4" duration="9"/></animation></tile></tileset></map>)",
          kJsonHead + R"("width":1,"height":1,"properties":{"n":3},"propertytypes":{"n":"int"},)" +
              R"("tilesets":[{"firstgid":1,"name":"c","tilewidth":8,"tileheight":8,"tiles":{)" +
              R"("4":{"image":"b.png"},"2":{"image":"a.png","animation":[{"tileid":4,"duration":9}]}}}]})",
-         "  property n=\"3\"\ntileset firstgid=1 \"c\" tile=8x8 spacing=0 margin=0 offset=0,0 alignment=unspecified\n"
+         "  property n=\"3\" int\ntileset firstgid=1 \"c\" tile=8x8 spacing=0 margin=0 offset=0,0 "
+         "alignment=unspecified\n"
          "  tile 2 animation=4:9\n    image a.png\n  tile 4 animation=none\n    image b.png\n"},
     };
 }
