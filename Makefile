@@ -75,7 +75,7 @@ bench: deps
 # Installs the default build into a temporary prefix, builds and runs the
 # examples against it, and checks the Debian package (scripts/check-install).
 install-check: deps
-	JOBS=$(JOBS) scripts/check-install
+	JOBS=$(JOBS) scripts/xvfb-session scripts/check-install
 
 # build-package/{libkzm1,libkzm-dev,kzm-tools}_<version>_<arch>.deb: the shared
 # libraries; headers, CMake and pkg-config files; the tools (cmake/Package.cmake).

@@ -1,21 +1,38 @@
-// walker: a tiny game on the KZM engine, and a tour of its API. Read it top
-// to bottom.
+// walker: a small game on the KZM game kit, to copy and grow. Read it top to
+// bottom.
 //
-//   walker MAP TILESET.png [--sprite FRAME] [--walls LAYER] [--at X,Y] [--keys SCRIPT]
+//   walker MAP [--walls LAYER] [--at X,Y] [--keys SCRIPT]
 //
-// It reads a map, attaches the picture to tileset 0, and walks a character
-// (one frame of that tileset, 57 by default: the sample world's duck) over the
-// map with the arrow keys. The view follows the character; the tiles of one
-// layer (the map's top layer by default) are walls; the map's tile animations
-// (water, torches, flags) play in real time. Escape or the window's close box
-// ends it.
+// It loads a map (a .kzm, such as one `kzm import` made of a Tiled map, with
+// its pictures beside it) and walks a player, a box one cell in size, over
+// it with the arrow keys; the view follows the player and stops at the
+// map's edges, and the map's tile animations play in real time. Escape or
+// the window's close box ends it.
+//
+// What stops the player, the walls:
+// - with --walls LAYER, the layer of that name (or, for a map whose layers
+//   have no names, that number): an object layer's objects, a tile layer's
+//   tiles;
+// - otherwise the map's collision objects: those of every object layer whose
+//   name says "collision" (in any case, such as "Collisions"), and every
+//   object whose class does;
+// - for a map with neither, the tiles of its top layer.
+// The player starts at --at, else on the map's object named "player" or
+// "spawn" (in any case), else mid-map. It is drawn under the first layer
+// whose name says "above" (such as "Above Player"), so roofs and treetops
+// hide it, and over every layer when none does.
 //
 // For tests and demos, a key script plays instead of the keyboard, from
 // --keys or the environment variable WALKER_KEYS: "R20 UL5 .3" holds Right for
 // 20 frames, Up and Left for 5, then nothing for 3, and the game ends with the
-// script. The last line says where the character ended, in map pixels:
+// script. The last line says where the player ended, in map pixels:
 // "walker: ended at X,Y".
+//
+// Exit status: 0 when the walk ended, 1 when the map does not load or no
+// window can be opened (the kit's sentence says why), 2 for a command line it
+// cannot follow.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -23,34 +40,17 @@
 #include <string>
 #include <vector>
 
-#include <kzm/mapdata/KzmAdditions.h>
-#include <kzm/mapdata/TKZMReader.h>
-#include <kzm/platform/Display.h>
-#include <kzm/platform/FrameClock.h>
-#include <kzm/platform/Input.h>
-#include <kzm/platform/System.h>
-#include <kzm/render/TMapEngine.h>
+#include <kzm/game/GameMap.h>
+#include <kzm/game/GameView.h>
+#include <kzm/game/GameWindow.h>
+#include <kzm/platform/Keys.h>
 
 using namespace kzm;
 
+namespace {
+
 constexpr int kScreenWidth = 800, kScreenHeight = 600;
 constexpr int kStep = 4;  // pixels per frame
-
-// A rectangle in map pixels; right and bottom lie just outside it.
-struct Box {
-    double Left, Top, Right, Bottom;
-    bool Overlaps(const Box& o) const { return Left < o.Right && o.Left < Right && Top < o.Bottom && o.Top < Bottom; }
-};
-
-// Where a tile shows on the map: its frame's size times its scale, from (X,
-// Y), reaching left of (or above) it when the scale mirrors the frame.
-Box Shows(const TRKTile& tile, const Image& image)
-{
-    const double right = tile.X + double(image.FrameWidth) * tile.ScaleX;
-    const double bottom = tile.Y + double(image.FrameHeight) * tile.ScaleY;
-    return {std::min<double>(tile.X, right), std::min<double>(tile.Y, bottom), std::max<double>(tile.X, right),
-            std::max<double>(tile.Y, bottom)};
-}
 
 struct Keys {
     bool Left = false, Right = false, Up = false, Down = false;
@@ -81,173 +81,220 @@ std::vector<Keys> ParseScript(const std::string& text)
     return frames;
 }
 
-// The map's tile animations, attached to the engine. The file carries them
-// after its last section, where the reader never looks; ReadKzmAdditions
-// finds them (nothing for a map without any, a reason for a damaged block).
-// The engine keeps the table and, from then on, draws each animated tile with
-// its frame at the animation time the game gives it. False, said, when the
-// block is damaged.
-bool AttachAnimations(TMapEngine& engine, const std::string& mapPath)
+// Whether text says word, in any case: "Collisions" says "collision".
+bool Says(std::string text, const std::string& word)
 {
-    const std::optional<AdditionsRead> additions = ReadKzmAdditions(FromUtf8(mapPath));
-    if (additions && !additions->Failure.empty()) {
-        std::fprintf(stderr, "walker: %s: %s\n", mapPath.c_str(), additions->Failure.c_str());
-        return false;
-    }
-    if (additions && !additions->Additions.Empty()) {
-        engine.SetAnimations(additions->Additions.Animations);
-        std::printf("walker: playing %zu tile animations\n", additions->Additions.Animations->All().size());
-    }
-    return true;
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text.find(word) != std::string::npos;
 }
 
-// Where the tiles of the wall layer show.
-std::vector<Box> WallsOf(TMapEngine& engine, int wallLayer)
+// What stops the player: boxes of objects, or the tiles of one layer, which
+// the kit's look-up finds near the player without walking them all.
+struct Walls {
+    std::vector<MapBox> Boxes;
+    std::optional<std::int32_t> TileLayer;
+
+    // Whether a step from now to next enters a wall. A player may leave a
+    // wall it stands in, but not enter one.
+    bool Block(const GameMap& map, const MapBox& now, const MapBox& next) const
+    {
+        const auto enters = [&](const MapBox& wall) { return wall.Overlaps(next) && !wall.Overlaps(now); };
+        if (std::any_of(Boxes.begin(), Boxes.end(), enters))
+            return true;
+        if (!TileLayer)
+            return false;
+        for (const TRKTile* tile : map.Tiles->In(*TileLayer, next))
+            if (enters(map.Tiles->Shows(*tile)))
+                return true;
+        return false;
+    }
+};
+
+// The walls, as the comment at the top says; what names no layer of the map
+// is refused with the reason.
+Walls WallsOf(const GameMap& map, const std::string& chosen)
 {
-    std::vector<Box> walls;
-    engine.GetTiles()->ForEach([&](const Ref<Object>& element) {
-        const TRKTile* tile = As<TRKTile>(element);  // a list may hold other classes
-        if (tile && tile->Layer == wallLayer)
-            if (Ref<Image> image = engine.FindTilesetImage(engine.GetTilesets(), *tile))
-                walls.push_back(Shows(*tile, *image));
-    });
+    Walls walls;
+    const auto objectsOf = [&](const MapLayer& layer) {
+        for (const MapObject& object : layer.Objects)
+            walls.Boxes.push_back(ObjectBox(object));
+    };
+    if (!chosen.empty()) {
+        if (const MapLayer* layer = map.Layer(chosen)) {
+            if (layer->Kind == MapLayerKind::Objects)
+                objectsOf(*layer);
+            else
+                walls.TileLayer = layer->Layer;
+        } else if (!chosen.empty() && chosen.find_first_not_of("0123456789") == std::string::npos &&
+                   chosen.size() < 10) {
+            walls.TileLayer = std::stoi(chosen);
+        } else {
+            throw std::invalid_argument("the map has no layer named \"" + chosen + "\"");
+        }
+        return walls;
+    }
+    for (const MapLayer& layer : map.Data.Layers) {
+        if (layer.Kind == MapLayerKind::Objects && Says(layer.Name, "collision"))
+            objectsOf(layer);
+        else
+            for (const MapObject& object : layer.Objects)
+                if (Says(object.Class, "collision"))
+                    walls.Boxes.push_back(ObjectBox(object));
+    }
+    if (walls.Boxes.empty() && !map.Tiles->Layers().empty())
+        walls.TileLayer = map.Tiles->Layers().back();
     return walls;
 }
 
-// Moves the character of width x height at (x, y) one step as the keys say,
-// one axis at a time, so that it slides along a wall. It may leave a wall it
-// stands in, but not enter one.
-void Move(int& x, int& y, const Keys& keys, const std::vector<Box>& walls, double width, double height)
+// Where the player starts: the map's object named "player" or "spawn", else
+// the middle of the map.
+std::pair<double, double> StartOf(const GameMap& map, double width, double height)
 {
-    const int moves[2][2] = {{(keys.Right - keys.Left) * kStep, 0}, {0, (keys.Down - keys.Up) * kStep}};
+    for (const MapLayer& layer : map.Data.Layers)
+        for (const MapObject& object : layer.Objects)
+            if (Says(object.Name, "player") || Says(object.Name, "spawn"))
+                return {object.X, object.Y};
+    const MapBox grid = map.Tiles->Grid();
+    return {(grid.Left + grid.Right - width) / 2, (grid.Top + grid.Bottom - height) / 2};
+}
+
+// The first layer drawn over the player: the first whose name says "above";
+// none when no layer does.
+std::optional<std::int32_t> LayerAbove(const GameMap& map)
+{
+    for (const MapLayer& layer : map.Data.Layers)
+        if (Says(layer.Name, "above"))
+            return layer.Layer;
+    return std::nullopt;
+}
+
+// Moves the player one step as the keys say, one axis at a time, so that it
+// slides along a wall; the map's edges hold it in.
+void Move(const GameMap& map, const Walls& walls, MapBox& player, const Keys& keys)
+{
+    const double moves[2][2] = {{double((keys.Right - keys.Left) * kStep), 0},
+                                {0, double((keys.Down - keys.Up) * kStep)}};
     for (const auto& move : moves) {
-        const Box now{double(x), double(y), x + width, y + height};
-        const Box next{now.Left + move[0], now.Top + move[1], now.Right + move[0], now.Bottom + move[1]};
-        if (std::none_of(walls.begin(), walls.end(),
-                         [&](const Box& wall) { return next.Overlaps(wall) && !now.Overlaps(wall); })) {
-            x += move[0];
-            y += move[1];
-        }
+        const MapBox next{player.Left + move[0], player.Top + move[1], player.Right + move[0],
+                          player.Bottom + move[1]};
+        const MapBox grid = map.Tiles->Grid();
+        const bool inside = grid.Left <= next.Left && next.Right <= grid.Right && grid.Top <= next.Top &&
+                            next.Bottom <= grid.Bottom;
+        if ((move[0] != 0 || move[1] != 0) && inside && !walls.Block(map, player, next))
+            player = next;
     }
 }
 
-int Walk(const std::string& mapPath, const std::string& tilesetPath, int sprite, int wallLayer, int x, int y,
-         const std::vector<Keys>* script)
+struct Options {
+    std::string Map, Walls;
+    std::optional<std::pair<double, double>> At;
+    const char* Keys = std::getenv("WALKER_KEYS");
+};
+
+int Walk(const Options& options)
 {
-    // 1. Read the map. Read never throws: a bad file comes back as a result
-    //    with Errored set, and FailureText says why.
-    Ref<TRespReadKZM> result = TKZMReader::Read(FromUtf8(mapPath));
-    if (result->GetErrored()) {
-        std::fprintf(stderr, "walker: cannot read %s: %s\n", mapPath.c_str(), ToUtf8(result->FailureText).c_str());
+    // 1. Load the map with its pictures and its game data. A map that does
+    //    not load says why in one sentence that names the file.
+    GameMapLoad load = LoadGameMap(options.Map);
+    if (!load) {
+        std::fprintf(stderr, "walker: %s\n", load.Error.c_str());
         return 1;
     }
-    Ref<TRKLevel> level = result->GetLevel();
+    const GameMap& map = *load.Map;
+    const Walls walls = WallsOf(map, options.Walls);
+    const std::vector<Keys> script = options.Keys ? ParseScript(options.Keys) : std::vector<Keys>{};
 
-    // 2. Set the engine up. It draws the level's own two lists, not copies:
-    //    a tile added to the level later is drawn too. The viewport is the
-    //    whole screen, so a tile lands at its X, Y plus the scroll.
-    TMapEngine engine;
-    engine.SetMapSize(level->GetDimensions()->GetRows(), level->GetDimensions()->GetColumns());
-    engine.SetViewport(0, 0, kScreenWidth, kScreenHeight);
-    engine.SetTilesets(level->GetTilesets());
-    engine.SetTiles(level->GetTiles());
-    engine.SetLayerCount(level->GetLayerCount());
-    if (wallLayer < 0)
-        wallLayer = engine.GetLayerCount() - 1;
+    // 2. The player: a box one cell in size.
+    const MapBox cell = map.Tiles->Grid().Empty() ? MapBox{0, 0, 32, 32} : map.Tiles->Grid();
+    const double width = cell.Right / std::max(1, map.Level->GetDimensions()->Columns);
+    const double height = cell.Bottom / std::max(1, map.Level->GetDimensions()->Rows);
+    const auto [x, y] = options.At ? *options.At : StartOf(map, width, height);
+    MapBox player{x, y, x + width, y + height};
 
-    // 2b. The map's tile animations (AttachAnimations, above).
-    if (!AttachAnimations(engine, mapPath))
+    // 3. Open the window. Where none can be opened (no display, no
+    //    renderer), the kit says why and the game decides what to do.
+    GameWindowOpen open = OpenGameWindow("walker - " + options.Map, kScreenWidth, kScreenHeight);
+    if (!open) {
+        std::fprintf(stderr, "walker: %s\n", open.Error.c_str());
         return 1;
+    }
+    GameWindow& window = *open.Window;
 
-    // 3. Give tileset 0 its picture: SetImage cuts it into frames of the
-    //    size the map gives the tileset. The character is one of them.
-    Ref<Image> sprites;
-    engine.GetTilesets()->ForEach([&](const Ref<Object>& element) {
-        TRKTileset* tileset = As<TRKTileset>(element);  // a list may hold other classes
-        if (tileset && tileset->Id == 0 && !sprites) {
-            tileset->SetImage(FromUtf8(tilesetPath));
-            sprites = tileset->GetImage();
+    // 4. The engine, set up on the map in one call; the camera follows the
+    //    player and stops at the map's edges.
+    GameView view(map, window.Width(), window.Height());
+    const std::optional<std::int32_t> above = LayerAbove(map);
+
+    // 5. The frame loop: one pass per display refresh. Motion counts frames;
+    //    the animations count time, which the window's frame clock measures.
+    for (std::size_t frame = 0; !window.CloseRequested() && window.KeyWasHit(kKeyEscape) == 0; ++frame) {
+        if (options.Keys && frame >= script.size())
+            break;
+        const Keys keys = options.Keys ? script[frame]
+                                       : Keys{window.KeyIsDown(kKeyLeft), window.KeyIsDown(kKeyRight),
+                                              window.KeyIsDown(kKeyUp), window.KeyIsDown(kKeyDown)};
+        Move(map, walls, player, keys);
+
+        view.SetSize(window.Width(), window.Height());  // the user may resize the window
+        view.Follow((player.Left + player.Right) / 2, (player.Top + player.Bottom) / 2);
+        view.Advance(window.FrameMs());
+        window.Clear();
+        // Every layer that holds tiles, lowest first, the player under the
+        // first layer "above" it. After a layer is drawn, drawing is in map
+        // pixels, so the player is drawn where it stands on the map.
+        bool drawn = false;
+        const auto drawPlayer = [&] {
+            const float left = float(player.Left), top = float(player.Top);
+            const float width = float(player.Right - player.Left), height = float(player.Bottom - player.Top);
+            window.FillRect(left, top, width, height, Colour{230, 60, 40, 255});
+            window.DrawRect(left, top, width, height, Colour{255, 255, 255, 255});
+            drawn = true;
+        };
+        for (const std::int32_t layer : map.Tiles->Layers()) {
+            if (above && layer >= *above && !drawn)
+                drawPlayer();
+            view.DrawLayer(layer);
         }
-    });
-    if (!sprites || sprite < 0 || sprite >= sprites->FrameCount) {
-        std::fprintf(stderr, "walker: %s gives tileset 0 no frame %d\n", tilesetPath.c_str(), sprite);
-        return 1;
+        if (!drawn)
+            drawPlayer();
+        window.Present();  // waits for the screen's refresh
     }
-
-    // 4. The walls: where the tiles of the wall layer show.
-    const std::vector<Box> walls = WallsOf(engine, wallLayer);
-
-    // 5. Open an 800 x 600 window (depth 0; a depth such as 32 asks for full
-    //    screen instead). Where no display can be made, the process ends.
-    OpenDisplay(kScreenWidth, kScreenHeight, 0, 60, 0);
-
-    // 6. The frame loop: one pass per display refresh. Motion counts frames;
-    //    the animations count time, which the frame clock measures.
-    const double width = sprites->FrameWidth, height = sprites->FrameHeight;
-    FrameClock clock;
-    bool running = true;
-    for (std::size_t frame = 0; running; ++frame) {
-        SetBlendMode(kBlendAlpha);  // later draws cover earlier ones, through their transparent pixels
-        if (KeyWasHit(kKeyEscape) || TerminateRequested() || (script && frame + 1 >= script->size()))
-            running = false;  // this frame still completes
-        Keys keys;
-        if (script && frame < script->size())
-            keys = (*script)[frame];
-        else if (!script)
-            keys = {KeyIsDown(kKeyLeft) != 0, KeyIsDown(kKeyRight) != 0, KeyIsDown(kKeyUp) != 0,
-                    KeyIsDown(kKeyDown) != 0};
-
-        Move(x, y, keys, walls, width, height);
-
-        // The view follows: scroll so that the character stands mid-screen.
-        engine.SetScrollX(kScreenWidth / 2 - int(width) / 2 - x);
-        engine.SetScrollY(kScreenHeight / 2 - int(height) / 2 - y);
-        engine.AdvanceAnimations(clock.Tick());  // milliseconds since the frame before
-        engine.Draw();                           // every layer, lowest first; it leaves the last tile's scale set
-
-        // The character over the map: one frame of the tileset, unscaled,
-        // at its map position plus the scroll.
-        SetDrawScale(1.0f, 1.0f);
-        DrawImageFrame(sprites.get(), float(x + engine.GetScrollX()), float(y + engine.GetScrollY()), sprite);
-
-        PresentFrame(1);     // waits for the display's refresh
-        ClearFrame();        // the next frame starts on black
-        PollSystemEvents();  // keys, focus and the close box
-    }
-    std::printf("walker: ended at %d,%d\n", x, y);
+    std::printf("walker: ended at %g,%g\n", player.Left, player.Top);
     return 0;
 }
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     try {
+        Options options;
         std::vector<std::string> paths;
-        int sprite = 57, wallLayer = -1, x = 352, y = 608;  // the sample world's village square
-        const char* keys = std::getenv("WALKER_KEYS");
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
-            const bool valued = arg == "--sprite" || arg == "--walls" || arg == "--at" || arg == "--keys";
+            const bool valued = arg == "--walls" || arg == "--at" || arg == "--keys";
             if (valued && i + 1 >= argc)
                 throw std::invalid_argument(arg + " needs a value");
-            if (arg == "--sprite")
-                sprite = std::stoi(argv[++i]);
-            else if (arg == "--walls")
-                wallLayer = std::stoi(argv[++i]);
-            else if (arg == "--at" && std::sscanf(argv[++i], "%d,%d", &x, &y) != 2)
+            double x = 0, y = 0;
+            if (arg == "--walls")
+                options.Walls = argv[++i];
+            else if (arg == "--at" && std::sscanf(argv[++i], "%lf,%lf", &x, &y) != 2)
                 throw std::invalid_argument("--at takes X,Y");
+            else if (arg == "--at")
+                options.At = {x, y};
             else if (arg == "--keys")
-                keys = argv[++i];
-            else if (!valued)
+                options.Keys = argv[++i];
+            else if (arg.rfind("--", 0) == 0)
+                throw std::invalid_argument("unknown option " + arg);
+            else
                 paths.push_back(arg);
         }
-        if (paths.size() != 2)
-            throw std::invalid_argument("give a map and a tileset picture");
-        const std::vector<Keys> script = keys ? ParseScript(keys) : std::vector<Keys>{};
-        return Walk(paths[0], paths[1], sprite, wallLayer, x, y, keys ? &script : nullptr);
+        if (paths.size() != 1)
+            throw std::invalid_argument("give one map");
+        options.Map = paths[0];
+        return Walk(options);
     } catch (const std::exception& error) {
-        std::fprintf(stderr,
-                     "walker: %s\nusage: walker MAP TILESET.png [--sprite FRAME] [--walls LAYER] "
-                     "[--at X,Y] [--keys SCRIPT]\n",
+        std::fprintf(stderr, "walker: %s\nusage: walker MAP [--walls LAYER] [--at X,Y] [--keys SCRIPT]\n",
                      error.what());
         return 2;
     }
