@@ -175,11 +175,10 @@ void Move(const GameMap& map, const Walls& walls, MapBox& player, const Keys& ke
     const double moves[2][2] = {{double((keys.Right - keys.Left) * kStep), 0},
                                 {0, double((keys.Down - keys.Up) * kStep)}};
     for (const auto& move : moves) {
-        const MapBox next{player.Left + move[0], player.Top + move[1], player.Right + move[0],
-                          player.Bottom + move[1]};
+        const MapBox next{player.Left + move[0], player.Top + move[1], player.Right + move[0], player.Bottom + move[1]};
         const MapBox grid = map.Tiles->Grid();
-        const bool inside = grid.Left <= next.Left && next.Right <= grid.Right && grid.Top <= next.Top &&
-                            next.Bottom <= grid.Bottom;
+        const bool inside =
+            grid.Left <= next.Left && next.Right <= grid.Right && grid.Top <= next.Top && next.Bottom <= grid.Bottom;
         if ((move[0] != 0 || move[1] != 0) && inside && !walls.Block(map, player, next))
             player = next;
     }

@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/String.h"
-#include "mapdata/KzmAdditions.h"
+#include "game/GameMap.h"
 #include "mapdata/MapGameData.h"
 #include "tests/interop/InteropSupport.h"
 
@@ -145,14 +144,12 @@ MapGameData Expected()
     return game;
 }
 
+// The game data of the import in folder, as a game loads it.
 MapGameData GameOf(const std::string& folder)
 {
-    const auto read = ReadKzmAdditions(FromUtf8(folder + "/NewWorld.kzm"));
-    EXPECT_TRUE(read);
-    if (!read)
-        return {};
-    EXPECT_EQ(read->Failure, "");
-    return *read->Additions.Game;
+    const GameMapLoad load = LoadGameMap(folder + "/NewWorld.kzm");
+    EXPECT_TRUE(load) << load.Error;
+    return load ? load.Map->Data : MapGameData{};
 }
 
 // What an export cannot give back: the tile objects' gids and the tilesets
