@@ -161,14 +161,28 @@ std::vector<std::uint8_t> Join(std::vector<std::vector<std::uint8_t>> parts)
     return bytes;
 }
 
+// Bytes that read as additions, or are refused whole with a reason.
+struct AdditionsCase {
+    const char* Name;
+    std::vector<std::uint8_t> Bytes;
+    const char* Reason;  // a fragment of the failure; empty: read
+};
+
+void ExpectDecode(const AdditionsCase& c)
+{
+    const auto read = DecodeKzmAdditions(c.Bytes);
+    ASSERT_TRUE(read) << c.Name;
+    if (*c.Reason == '\0') {
+        EXPECT_EQ(read->Failure, "") << c.Name;
+        return;
+    }
+    EXPECT_NE(read->Failure.find(c.Reason), std::string::npos) << c.Name << ": " << read->Failure;
+    EXPECT_TRUE(read->Additions.Empty()) << c.Name;
+}
+
 TEST(KzmAdditions, HostileBlocksAreRefusedWithTheReason)
 {
-    struct Case {
-        const char* Name;
-        std::vector<std::uint8_t> Bytes;
-        const char* Reason;  // a fragment of the failure; empty: read
-    };
-    const Case cases[] = {
+    const AdditionsCase cases[] = {
         {"EndsInTheVersion", Block({1, 0}), "the version"},
         {"NewerVersion", Block(Int32s({2})), "version 2"},
         {"ChunkLongerThanTheBlock", Block(Join({Int32s({1}), {'A', 'N', 'I', 'M'}, Int32s({1000})})), "chunk length"},
@@ -182,16 +196,8 @@ TEST(KzmAdditions, HostileBlocksAreRefusedWithTheReason)
         {"UnknownChunksAreSkipped", Block(Join({Int32s({1}), Chunk("NEXT", {1, 2, 3}), Chunk("ANIM", Int32s({0}))})),
          ""},
     };
-    for (const Case& c : cases) {
-        const auto read = DecodeKzmAdditions(c.Bytes);
-        ASSERT_TRUE(read) << c.Name;
-        if (*c.Reason == '\0') {
-            EXPECT_EQ(read->Failure, "") << c.Name;
-            continue;
-        }
-        EXPECT_NE(read->Failure.find(c.Reason), std::string::npos) << c.Name << ": " << read->Failure;
-        EXPECT_TRUE(read->Additions.Empty()) << c.Name;
-    }
+    for (const AdditionsCase& c : cases)
+        ExpectDecode(c);
 }
 
 // Game data of every kind of entry, with text that is not ASCII and values
@@ -285,12 +291,7 @@ TEST(KzmAdditions, ForgedGameCountsAreRefusedWithTheReason)
         }
         return Join({bytes, Int32s({1})});
     };
-    struct Case {
-        const char* Name;
-        std::vector<std::uint8_t> Bytes;
-        const char* Reason;
-    };
-    const Case cases[] = {
+    const AdditionsCase cases[] = {
         {"Empty", game(nothing), ""},
         {"BillionsOfProperties", game(Int32s({2'000'000'000, 0, 0})), "property count"},
         {"PropertiesPastTheChunk", game(Int32s({3, 0, 0, 0, 0, 0})), "property count"},
@@ -307,16 +308,8 @@ TEST(KzmAdditions, ForgedGameCountsAreRefusedWithTheReason)
         {"StrayBytes", game(Join({nothing, {7}})), "stray"},
         {"TilesetsPastTheChunk", game(Int32s({0, 0, 9})), "tileset count"},
     };
-    for (const Case& c : cases) {
-        const auto read = DecodeKzmAdditions(c.Bytes);
-        ASSERT_TRUE(read) << c.Name;
-        if (*c.Reason == '\0') {
-            EXPECT_EQ(read->Failure, "") << c.Name;
-            continue;
-        }
-        EXPECT_NE(read->Failure.find(c.Reason), std::string::npos) << c.Name << ": " << read->Failure;
-        EXPECT_TRUE(read->Additions.Empty()) << c.Name;
-    }
+    for (const AdditionsCase& c : cases)
+        ExpectDecode(c);
 }
 
 // A writer learns before writing what the reader would refuse.
