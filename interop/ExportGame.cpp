@@ -46,6 +46,7 @@ TiledObject TiledObjectOf(const MapObject& object)
     out.Visible = object.Visible;
     out.Points = object.Points;
     out.Gid = object.Gid;
+    out.Text = object.Text;
     out.Props = object.Properties;
     return out;
 }

@@ -175,7 +175,7 @@ std::vector<std::string> ImportCollection::DroppedLines() const
         if (count > 0)
             lines.push_back(std::to_string(count) + " " + what);
     };
-    report(Dropped.Texts, "text objects kept without their text and its font: the game data holds only their box");
+    report(Dropped.Texts, "text objects kept with their words, without their font, colour, wrapping or alignment");
     std::string missing;
     for (const std::string& file : MissingTemplates)
         missing += (missing.empty() ? "" : ", ") + file;

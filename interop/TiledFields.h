@@ -55,6 +55,9 @@ public:
     // ("polygon", "polyline"), relative to its position; TiledError past
     // kMaxGamePoints or for a corner that is no pair of numbers.
     virtual std::vector<MapPoint> Points(const char* mark) const = 0;
+    // What a text object says: its text element's words; empty for an
+    // element that carries none.
+    virtual std::string Words() const = 0;
 };
 
 // Adds a corner to a shape's, or TiledError past kMaxGamePoints corners.

@@ -469,6 +469,7 @@ MapObject Importer::GameObject(const TiledObject& object, const Inherited& state
     out.Visible = object.Visible;
     out.Points = object.Points;
     out.Gid = object.Gid;
+    out.Text = object.Text;
     if (object.Type != TiledObject::Kind::Tile) {
         out.Properties = object.Props;
         const TiledProjection::Point corner = Projection.ObjectTopLeft(object.X, object.Y, 0, 0, "topleft");

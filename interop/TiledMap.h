@@ -116,6 +116,7 @@ struct TiledObject {
     std::string Name;
     std::string Class;      // "class" since Tiled 1.9, "type" before
     std::uint32_t Gid = 0;  // with its flip bits
+    std::string Text;       // text objects: what they say
     // A tile a template gave: its gid counts from that template's own
     // tileset, TiledMap::TemplateTilesets[TemplateTileset], not the map's.
     int TemplateTileset = -1;

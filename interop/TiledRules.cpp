@@ -219,6 +219,8 @@ TiledObject ReadObject(const TiledFields& fields, ReadContext& context, int ownT
     for (const char* mark : {"polygon", "polyline"})
         if (fields.Has(mark))
             object.Points = fields.Points(mark);
+    if (fields.Has("text"))
+        object.Text = fields.Words();
     return object;
 }
 

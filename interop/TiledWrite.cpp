@@ -161,7 +161,7 @@ void XmlObject(pugi::xml_node layerNode, const TiledObject& object, int& objectI
             .append_attribute("points") = PointsText(object.Points).c_str();
         break;
     case TiledObject::Kind::Text:
-        node.append_child("text");
+        node.append_child("text").text().set(object.Text.c_str());
         break;
     default:
         break;
@@ -289,7 +289,7 @@ nlohmann::json JsonObject(const TiledObject& object, int& objectId)
         entry["polyline"] = points();
         break;
     case TiledObject::Kind::Text:
-        entry["text"] = Json{{"text", ""}, {"wrap", false}};
+        entry["text"] = Json{{"text", object.Text}, {"wrap", false}};
         break;
     default:
         break;

@@ -91,6 +91,16 @@ public:
         return properties;
     }
 
+    // "text": {"text": "words", ...}; words that are no string are none.
+    std::string Words() const override
+    {
+        const Json* text = Find("text");
+        if (!text || !text->is_object())
+            return {};
+        const auto words = text->find("text");
+        return words != text->end() && words->is_string() ? words->get<std::string>() : std::string();
+    }
+
     // An array of {x, y}.
     std::vector<MapPoint> Points(const char* mark) const override
     {

@@ -64,6 +64,9 @@ public:
         return properties;
     }
 
+    // <text ...>words</text>
+    std::string Words() const override { return Node.child("text").child_value(); }
+
     // points="x,y x,y ...", each number as any field's.
     std::vector<MapPoint> Points(const char* mark) const override
     {

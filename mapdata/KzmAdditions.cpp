@@ -108,6 +108,7 @@ void PutObject(Sink& sink, const MapObject& object)
         sink.Double(point.Y);
     }
     sink.Int32(static_cast<std::int32_t>(object.Gid));
+    sink.Text(object.Text);
     PutProperties(sink, object.Properties);
 }
 
@@ -235,7 +236,7 @@ void ReadAnimations(Cursor chunk, TileAnimations& animations)
 
 // The smallest entries of the game data, in bytes: what a count of them must
 // find left before any is made.
-constexpr std::size_t kPropertyBytes = 12, kLayerBytes = 24, kObjectBytes = 72, kPointBytes = 16, kTilesetBytes = 12;
+constexpr std::size_t kPropertyBytes = 12, kLayerBytes = 24, kObjectBytes = 76, kPointBytes = 16, kTilesetBytes = 12;
 
 MapProperties ReadProperties(Cursor& chunk)
 {
@@ -268,6 +269,7 @@ MapObject ReadObject(Cursor& chunk)
         point.Y = chunk.Double("a point's y");
     }
     object.Gid = static_cast<std::uint32_t>(chunk.Int32("an object's gid"));
+    object.Text = chunk.Text("an object's text");
     object.Properties = ReadProperties(chunk);
     return object;
 }

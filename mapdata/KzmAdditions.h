@@ -26,7 +26,7 @@
 // 2 image), Visible, properties and objects. An object is its Id, Name,
 // Class, Shape (0 rectangle, 1 ellipse, 2 point, 3 polygon, 4 polyline,
 // 5 tile, 6 text), X, Y, Width, Height, Rotation (doubles), Visible, points
-// (each X and Y, doubles), Gid (its 32 bits) and properties. A tileset is
+// (each X and Y, doubles), Gid (its 32 bits), Text and properties. A tileset is
 // its Name, FirstGid (its 32 bits) and properties. The lists are bounded
 // below.
 //

@@ -53,7 +53,8 @@ struct MapObject {
     MapObjectShape Shape = MapObjectShape::Rectangle;
     // The shape's top-left corner in map pixels (a tile object's too, in
     // every orientation), its size and its clockwise rotation in degrees
-    // about (X, Y). A point has no size.
+    // about (X, Y), a tile object's about its bottom-left corner (X, Y +
+    // Height), as the editor turns them. A point has no size.
     double X = 0, Y = 0, Width = 0, Height = 0, Rotation = 0;
     bool Visible = true;
     // Polygons and polylines: their corners, relative to (X, Y).
@@ -61,6 +62,8 @@ struct MapObject {
     // Tile objects: the tile's global id with its flip bits, as the editor
     // wrote it (its tilesets are named in MapGameData::Tilesets).
     std::uint32_t Gid = 0;
+    // Texts: what they say.
+    std::string Text;
     MapProperties Properties;
 
     bool operator==(const MapObject&) const = default;

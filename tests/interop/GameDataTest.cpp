@@ -117,6 +117,8 @@ MapGameData Expected()
     MapObject chest = Object(6, "chest", "Loot", MapObjectShape::Tile, 32, 32, 16, 16,
                              {{"gold", "int", "12"}, {"target", "object", "3"}});
     chest.Gid = 2;
+    MapObject sign = Object(7, "sign", "", MapObjectShape::Text, 35, 5, 25, 10);
+    sign.Text = "Hello";
     MapObject barrel = Object(9, "barrel", "", MapObjectShape::Tile, 36, 24, 16, 16);
     barrel.Gid = 1;
     MapGameData game;
@@ -131,8 +133,7 @@ MapGameData Expected()
          {{"solid", "bool", "false"}},
          {Object(1, "wall", "Collider", MapObjectShape::Rectangle, 0, 0, 32, 8, {{"hp", "float", "2.5"}}),
           Object(2, "pond", "Water", MapObjectShape::Ellipse, 5, 10, 15, 6),
-          Object(3, "spawn", "", MapObjectShape::Point, 24, 20, 0, 0), zone, path, chest,
-          Object(7, "sign", "", MapObjectShape::Text, 35, 5, 25, 10), barrel}},
+          Object(3, "spawn", "", MapObjectShape::Point, 24, 20, 0, 0), zone, path, chest, sign, barrel}},
         {-1,
          "Secret",
          MapLayerKind::Objects,
@@ -178,7 +179,8 @@ TEST(GameData, ImportKeepsItAndExportGivesItBack)
         ASSERT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(GameOf(source + ".in"), Expected());
         // What is still lost is said; the shapes are not.
-        EXPECT_NE(run.Err.find("1 text objects kept without their text"), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find("1 text objects kept with their words, without their font"), std::string::npos)
+            << run.Err;
         EXPECT_EQ(run.Err.find("shape objects"), std::string::npos) << run.Err;
     }
 

@@ -216,7 +216,9 @@ KzmAdditions GameAdditions()
     door.Properties = {{"to", "object", "12"}, {"note", "string", std::string("a\0b", 3)}};
     MapObject chest;
     chest.Id = 8, chest.Shape = MapObjectShape::Tile, chest.Gid = 0x80000005u, chest.Width = chest.Height = 32;
-    things.Objects = {door, chest, MapObject{}};
+    MapObject sign;
+    sign.Shape = MapObjectShape::Text, sign.Text = "Welcome to \xc3\xa9tang";
+    things.Objects = {door, chest, sign, MapObject{}};
     game.Layers = {ground, things, MapLayer{-1, "", MapLayerKind::Image, true, {}, {}}};
     game.Tilesets = {{"terrain", 1, {{"kind", "string", "grass"}}}, {"", 0xFFFFFFFFu, {}}};
     return additions;

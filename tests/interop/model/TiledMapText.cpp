@@ -97,6 +97,8 @@ private:
             << object.Class << "\" points=";
         for (std::size_t k = 0; k < object.Points.size(); ++k)
             Out << (k > 0 ? ";" : "") << object.Points[k].X << "," << object.Points[k].Y;
+        if (object.Type == TiledObject::Kind::Text)
+            Out << " words=\"" << object.Text << "\"";
         Out << "\n";
         Props(object.Props, depth + 1);
     }

@@ -265,7 +265,8 @@ std::vector<Twins> FieldCases()
         // Tiled 1.9 calls an object's type its class; either is read.
         OneField("ObjectType", On::Object, "type", "Warp", R"("Warp")", " class=\"Warp\" "),
         OneField("ObjectClass", On::Object, "class", "Warp", R"("Warp")", " class=\"Warp\" "),
-        OneField("Text", On::Mark, "text", "<text>hi</text>", R"({"text":"hi"})", "object text "),
+        OneField("Text", On::Mark, "text", "<text>hi</text>", R"({"text":"hi"})", " words=\"hi\"\n"),
+        OneField("TextWithoutWords", On::Mark, "text", "<text/>", R"({"wrap":true})", " words=\"\"\n"),
     };
 }
 
