@@ -197,13 +197,17 @@ start_view "$MAP"
 wait_view
 sleep 0.5
 case "$(view_title)" in *" | playing "*" s | "*) ;; *) fail "the title does not say the animations play: '$(view_title)'" ;; esac
-# Five screenshots taken back to back span more than one 100 ms frame.
-for shot in 1 2 3 4 5; do
-  screenshot "$VIEW_WIN" "$WORK/playing-$shot.png"
-done
+# Every frame shows for 100 ms: screenshots a twentieth of a second apart,
+# for up to two seconds, must see one change.
+screenshot "$VIEW_WIN" "$WORK/playing-1.png"
 moved=false
-for shot in 2 3 4 5; do
-  [ "$(compare -metric AE "$WORK/playing-1.png" "$WORK/playing-$shot.png" null: 2>&1)" = 0 ] || moved=true
+for shot in $(seq 2 40); do
+  sleep 0.05
+  screenshot "$VIEW_WIN" "$WORK/playing-$shot.png"
+  if [ "$(compare -metric AE "$WORK/playing-1.png" "$WORK/playing-$shot.png" null: 2>&1)" != 0 ]; then
+    moved=true
+    break
+  fi
 done
 $moved || fail "the animated map did not change on screen over time"
 ok "the map's animations play ($(view_title))"
