@@ -367,7 +367,7 @@ TEST(ImportReports, WhatAKzmMapCannotHoldAndImportsTheRest)
     const ToolRun run = Import(map, dir.File("out"));
     ASSERT_EQ(run.Status, 0) << run.Err;
     for (const std::string line :
-         {"kzm import: 1 text objects kept without their text",
+         {"kzm import: 1 text objects kept with their words, without their font",
           "kzm import: 1 rotated tile objects not drawn (kept as game data)",
           "kzm import: 1 layers imported without their parallax factors",
           "kzm import: 1 animated tiles imported as their first frame: their frames' pictures differ in size",
