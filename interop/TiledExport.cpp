@@ -475,7 +475,7 @@ namespace {
 // The order a Tiled object layer draws its tile objects in: by their y
 // (their bottom edge), in the file's order where equal; or the file's own
 // order.
-void ChooseDrawOrder(TiledLayer& layer, std::vector<std::size_t> levelOrder)
+void ChooseDrawOrder(TiledLayer& layer, const std::vector<std::size_t>& levelOrder)
 {
     std::vector<std::size_t> claimed(levelOrder);
     std::sort(claimed.begin(), claimed.end());
@@ -488,6 +488,7 @@ void ChooseDrawOrder(TiledLayer& layer, std::vector<std::size_t> levelOrder)
     // Neither: the tile objects take the places of the claimed ones in the
     // level's order, as the picture matters more than the list's order.
     std::vector<TiledObject> drawn;
+    drawn.reserve(levelOrder.size());
     for (const std::size_t index : levelOrder)
         drawn.push_back(layer.Objects[index]);
     for (std::size_t k = 0; k < claimed.size(); ++k)
