@@ -1,13 +1,13 @@
 #include "mapdata/KzmAdditions.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
 
+#include "core/ByteOrder.h"
 #include "core/Print.h"
 #include "core/Stream.h"
 #include "mapdata/KzmParser.h"
@@ -50,7 +50,7 @@ struct ByteSink {
     void Count(std::size_t count, std::int32_t, const char*) { Int32(static_cast<std::int32_t>(count)); }
     void Double(double value)
     {
-        const auto bits = std::bit_cast<std::uint64_t>(value);
+        const auto bits = BitCast<std::uint64_t>(value);
         for (int shift = 0; shift < 64; shift += 8)
             Out.push_back(static_cast<std::uint8_t>(bits >> shift));
     }
@@ -174,7 +174,7 @@ public:
         for (int i = 0; i < 8; ++i)
             bits |= std::uint64_t{Bytes[At + i]} << (8 * i);
         At += 8;
-        const double value = std::bit_cast<double>(bits);
+        const double value = BitCast<double>(bits);
         if (!std::isfinite(value))
             throw std::runtime_error(std::string(what) + " that is not a finite number");
         return value;

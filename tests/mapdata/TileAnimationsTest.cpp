@@ -2,7 +2,6 @@
 // in a .kzm file, hostile ones included.
 #include "mapdata/TileAnimations.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -10,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ByteOrder.h"
 #include "core/Print.h"
 #include "fuzz/ReaderAgreement.h"
 #include "mapdata/KzmAdditions.h"
@@ -287,7 +287,7 @@ TEST(KzmAdditions, ForgedGameCountsAreRefusedWithTheReason)
     const auto object = [&](std::int32_t shape, double x) {
         std::vector<std::uint8_t> bytes = Join({Int32s({1}), text(""), text(""), Int32s({shape})});
         for (const double value : {x, 0.0, 0.0, 0.0, 0.0}) {
-            const auto bits = std::bit_cast<std::uint64_t>(value);
+            const auto bits = BitCast<std::uint64_t>(value);
             for (int shift = 0; shift < 64; shift += 8)
                 bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
         }
