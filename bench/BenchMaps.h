@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/Print.h"
+#include "draw/Display.h"
 #include "image/Image.h"
 #include "mapdata/TileAnimations.h"
-#include "platform/Display.h"
 #include "render/TMapEngine.h"
 
 namespace kzm::bench {

@@ -3,8 +3,8 @@
 
 #include "bench/BenchMaps.h"
 #include "core/Print.h"
+#include "draw/Display.h"
 #include "mapdata/KzmWriter.h"
-#include "platform/Display.h"
 #include "render/TWorldMap.h"
 #include "sample/SampleArt.h"
 #include "sample/SampleWorld.h"

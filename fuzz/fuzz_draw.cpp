@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/Print.h"
+#include "draw/Display.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ReaderAgreement.h"
 #include "mapdata/KzmWriter.h"
 #include "mapdata/TKZMReader.h"
-#include "platform/Display.h"
 #include "render/ScrollOffsets.h"
 #include "render/TWorldMap.h"
 #include "testbed/TestBedView.h"

@@ -1,6 +1,6 @@
 #include "game/GameView.h"
 
-#include "platform/Display.h"
+#include "draw/Display.h"
 #include "render/EngineSetUp.h"
 
 namespace kzm {

@@ -137,7 +137,7 @@ Ref<Object> OpenDisplay(int width, int height, int depth, int hertz, int /*flags
         SDL_ShowWindow(window.get());
     }
 
-    OpenWindow = std::make_unique<DisplayContext>(window.release(), nullptr, renderer, width, height);
+    OpenWindow = std::make_unique<DisplayContext>(window.release(), renderer, width, height, WhenReplaced::Close);
     ActivateDisplay(OpenWindow.get());
     // On a desktop-sized screen drawing keeps its width x height coordinates,
     // centred and scaled to fit; set after the viewport's reset to the whole

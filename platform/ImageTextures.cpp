@@ -11,13 +11,6 @@ namespace {
 // larger): 16 MiB each, within every renderer's limits.
 constexpr int kPageSide = 2048;
 
-// Pixels of kept copies all images together hold at most (16 MiB). An image
-// that would go past it lets its own go and keeps afresh; when that is not
-// enough, the copy is left to the renderer. A whole-map picture uses a few
-// dozen sizes of each frame.
-constexpr std::int64_t kKeptPixels = std::int64_t{1} << 22;
-std::int64_t KeptEverywhere = 0;
-
 // Cells are the frame plus a border of one pixel on each side.
 int CellWidth(const Image& image)
 {
@@ -28,8 +21,7 @@ int CellHeight(const Image& image)
     return image.FrameHeight + 2;
 }
 
-// ARGB8888 words: the renderers' own format, so the software renderer blits
-// without converting.
+// ARGB8888 words: the renderers' own format.
 std::uint32_t Argb(const std::uint8_t* rgba, bool masked)
 {
     const std::uint32_t alpha = masked ? (rgba[3] >= 128 ? 255u : 0u) : rgba[3];
@@ -104,7 +96,6 @@ ImageTextures::ImageTextures(DisplayContext& display, const Image& image, int fr
 
 ImageTextures::~ImageTextures()
 {
-    ForgetKept();
     if (Life.expired())
         return;  // the renderer took its textures with it
     for (SDL_Texture* page : Pages)
@@ -175,67 +166,6 @@ SDL_Texture* ImageTextures::MakePage(const Image& image, int page, bool masked)
     // A new texture blends nothing; the draw sets the mode it needs.
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     return texture;
-}
-
-std::size_t ImageTextures::CopyKeyHash::operator()(const CopyKey& key) const
-{
-    std::size_t hash = 0;
-    for (int value : key)
-        hash = hash * 1000003u ^ static_cast<std::size_t>(static_cast<unsigned>(value));
-    return hash;
-}
-
-void ImageTextures::ForgetKept()
-{
-    for (auto& entry : Kept)
-        SDL_FreeSurface(entry.second);
-    Kept.clear();
-    KeptEverywhere -= KeptPixels;
-    KeptPixels = 0;
-}
-
-SDL_Surface* ImageTextures::KeptCopy(const Image& image, int frame, bool masked, const SDL_Rect& part, int width,
-                                     int height)
-{
-    if (frame < 0 || frame >= FrameCount || part.x < 0 || part.y < 0 || part.w < 1 || part.h < 1 ||
-        part.x > FrameWidth - part.w || part.y > FrameHeight - part.h || width < 1 || height < 1)
-        return nullptr;
-    const CopyKey key{frame, masked ? 1 : 0, part.x, part.y, part.w, part.h, width, height};
-    if (const auto found = Kept.find(key); found != Kept.end())
-        return found->second;
-
-    const std::int64_t pixels = std::int64_t{width} * height;
-    if (KeptEverywhere + pixels > kKeptPixels)
-        ForgetKept();
-    if (KeptEverywhere + pixels > kKeptPixels)
-        return nullptr;
-    // The part in the page's own pixel format, so the stretch and the blend
-    // see what the texture holds.
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!source)
-        return nullptr;
-    const std::uint8_t* pixelsOfFrame = image.FramePixels(frame);
-    for (int y = 0; y < part.h; ++y) {
-        const std::uint8_t* in = pixelsOfFrame + (static_cast<std::size_t>(part.y + y) * FrameWidth + part.x) * 4;
-        ArgbRow(in, part.w, masked,
-                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(source->pixels) +
-                                                 static_cast<std::size_t>(y) * source->pitch));
-    }
-    SDL_Surface* copy = source;
-    if (width != part.w || height != part.h) {
-        copy = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (copy && SDL_SoftStretchLinear(source, nullptr, copy, nullptr) != 0) {
-            SDL_FreeSurface(copy);
-            copy = nullptr;
-        }
-        SDL_FreeSurface(source);
-        if (!copy)
-            return nullptr;
-    }
-    Kept.emplace(key, copy);
-    KeptPixels += pixels;
-    KeptEverywhere += pixels;
-    return copy;
 }
 
 }  // namespace kzm

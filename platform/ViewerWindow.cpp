@@ -159,7 +159,7 @@ bool MakeWindow(const WindowRequest& request, std::string& error)
         return false;
     }
     SetTitle(window, ToUtf8(request.Title));
-    Viewer = std::make_unique<DisplayContext>(window, nullptr, renderer, request.Width, request.Height);
+    Viewer = std::make_unique<DisplayContext>(window, renderer, request.Width, request.Height, WhenReplaced::StayOpen);
     return true;
 }
 

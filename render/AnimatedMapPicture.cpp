@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Display.h"
+#include "draw/Display.h"
 
 namespace kzm {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/Display.h"
+#include "draw/Display.h"
 
 namespace kzm {
 

@@ -4,7 +4,7 @@
 // engine's viewport and scroll instead (render/TWorldMap.h).
 //
 // Nothing here is checked: a zoom that is not a finite number above 0 leaves
-// the display without a view (platform/Display.h), so tiles land where the
+// the display without a view (draw/Display.h), so tiles land where the
 // engine draws them.
 #pragma once
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Wrapping.h"
-#include "platform/Display.h"
+#include "draw/Display.h"
 #include "render/TileFate.h"
 
 namespace kzm {

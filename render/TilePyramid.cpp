@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "core/Threads.h"
-#include "platform/Display.h"
+#include "draw/Display.h"
 
 namespace kzm {
 

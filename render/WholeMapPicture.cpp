@@ -6,8 +6,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "draw/Display.h"
 #include "image/PngRowWriter.h"
-#include "platform/Display.h"
 #include "render/Camera.h"
 #include "render/EngineSetUp.h"
 #include "render/TMapEngine.h"

@@ -1,6 +1,6 @@
 #include "testbed/TestBedView.h"
 
-#include "platform/Display.h"
+#include "draw/Display.h"
 #include "render/TWorldMap.h"
 
 namespace kzm {

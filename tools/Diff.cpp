@@ -18,11 +18,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "draw/Display.h"
 #include "image/Image.h"
 #include "image/PngRowWriter.h"
 #include "interop/TiledImport.h"
 #include "interop/TiledMap.h"
-#include "platform/Display.h"
 #include "render/PictureDiff.h"
 #include "render/WholeMapPicture.h"
 #include "tools/Command.h"

@@ -37,8 +37,8 @@
 #include <string>
 #include <vector>
 
+#include "draw/Display.h"
 #include "image/AnimatedPictureWriter.h"
-#include "platform/Display.h"
 #include "render/AnimatedMapPicture.h"
 #include "render/ScrollOffsets.h"
 #include "render/TWorldMap.h"

@@ -17,12 +17,12 @@
 #include <emscripten.h>
 #include <unistd.h>
 
+#include "draw/Display.h"
 #include "game/MapFiles.h"
 #include "interop/ImportWrite.h"
 #include "interop/TiledImport.h"
 #include "interop/TiledSources.h"
 #include "interop/TiledWorld.h"
-#include "platform/Display.h"
 #include "platform/System.h"
 #include "platform/ViewerWindow.h"
 #include "render/EngineSetUp.h"

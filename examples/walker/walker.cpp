@@ -42,7 +42,7 @@
 
 #include <kzm/game/GameMap.h>
 #include <kzm/game/GameView.h>
-#include <kzm/game/GameWindow.h>
+#include <kzm/platform/GameWindow.h>
 #include <kzm/platform/Keys.h>
 
 using namespace kzm;

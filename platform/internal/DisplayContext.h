@@ -1,5 +1,5 @@
-// What the display's source files share: one open display (a window or an
-// offscreen surface) with its SDL renderer, and the current drawing target.
+// What the window's source files share: an open window with its SDL
+// renderer, as the target of draw/'s drawing calls.
 //
 // Internal to platform/: it includes SDL, so nothing outside this folder may
 // include it.
@@ -8,6 +8,8 @@
 #include <memory>
 
 #include <SDL.h>
+
+#include "draw/internal/DrawTarget.h"
 
 namespace kzm {
 
@@ -19,34 +21,42 @@ struct RendererLife {
     SDL_Renderer* Renderer = nullptr;
 };
 
-class DisplayContext {
+// What happens to a window when an offscreen display takes the drawing.
+enum class WhenReplaced { Close, StayOpen };
+
+class DisplayContext final : public DrawTarget {
 public:
-    // Takes ownership of the renderer and of the window or surface it draws
-    // to (either may be null).
-    DisplayContext(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, int width, int height);
-    ~DisplayContext();
+    // Takes ownership of the window and of its renderer.
+    DisplayContext(SDL_Window* window, SDL_Renderer* renderer, int width, int height, WhenReplaced whenReplaced);
+    ~DisplayContext() override;
     DisplayContext(const DisplayContext&) = delete;
     DisplayContext& operator=(const DisplayContext&) = delete;
 
-    SDL_Window* const Window;    // null for an offscreen display
-    SDL_Surface* const Surface;  // the offscreen target; null for a window
+    void Clear(Colour colour) override;
+    void FillRects(std::span<const PixelRect> rects, Colour colour) override;
+    void DrawQuad(const QuadDraw& quad) override;
+    void Present(int sync) override;
+    void Replaced() override;
+
+    SDL_Window* const Window;
     SDL_Renderer* const Renderer;
-    int Width;  // pixels; a resizable window's change with it
-    int Height;
+    const WhenReplaced OnReplaced;
     // The largest texture the renderer accepts; 0 means no limit.
     int MaxTextureWidth = 0;
     int MaxTextureHeight = 0;
     int Sync = 1;                        // whether presents wait for the vertical retrace
     std::shared_ptr<RendererLife> Life;  // let go only when the renderer goes
+    // Once a frame has been drawn unsmoothed, its texture may still sample
+    // the nearest texel: smoothed draws then set linear filtering back each
+    // time.
+    bool NearestUsed = false;
 };
 
-// The display that drawing goes to, or null when none is open.
+// The window that drawing goes to, or null when none is (an offscreen
+// display may be).
 DisplayContext* ActiveDisplay();
-// Makes the display the drawing target, clears it (front and back buffer of
-// a window) to black and sets the drawing state to its defaults: masked
-// blending, scale 1 x 1.
+// Makes the window the drawing target, clears its front and back buffer to
+// black and sets the drawing state to its defaults (see ActivateTarget).
 void ActivateDisplay(DisplayContext* display);
-// Drawing stops if the display was the target.
-void DeactivateDisplay(const DisplayContext* display);
 
 }  // namespace kzm

@@ -9,10 +9,8 @@
 // Internal to platform/ (it speaks SDL).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "core/Object.h"
@@ -37,14 +35,6 @@ public:
     // the image holds.
     [[nodiscard]] SDL_Texture* Frame(const Image& image, int frame, bool masked, SDL_Rect& source);
 
-    // A part of the frame (a rectangle of its own pixels) at width x height:
-    // stretched with the software renderer's linear filter when the sizes
-    // differ, as it is, ARGB8888, when they agree. The surface is kept for
-    // the next copy of the same part at the same size; the kept surfaces
-    // together hold a bounded number of pixels. Null when it cannot be made.
-    [[nodiscard]] SDL_Surface* KeptCopy(const Image& image, int frame, bool masked, const SDL_Rect& part, int width,
-                                        int height);
-
 private:
     ImageTextures(DisplayContext& display, const Image& image, int frames, int columns, int framesPerPage);
     [[nodiscard]] SDL_Texture* MakePage(const Image& image, int page, bool masked);
@@ -62,15 +52,6 @@ private:
     // not tried again.
     std::vector<SDL_Texture*> Pages;
     std::vector<std::uint8_t> Failed;
-
-    // Frame, masked, the part's x, y, w and h, width and height.
-    using CopyKey = std::array<int, 8>;
-    struct CopyKeyHash {
-        std::size_t operator()(const CopyKey& key) const;
-    };
-    std::unordered_map<CopyKey, SDL_Surface*, CopyKeyHash> Kept;
-    std::int64_t KeptPixels = 0;
-    void ForgetKept();
 };
 
 }  // namespace kzm

@@ -7,7 +7,7 @@
 // status 1.
 #include <cstdio>
 
-#include "game/GameWindow.h"
+#include "platform/GameWindow.h"
 
 int main(int argc, char** argv)
 {

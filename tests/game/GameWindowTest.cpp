@@ -2,7 +2,7 @@
 // invisible one is refused with its reason, and the test goes on (the test
 // bed's display would have ended the process here). Opening under Xvfb is
 // tests/e2e/test_game_window.sh.
-#include "game/GameWindow.h"
+#include "platform/GameWindow.h"
 
 #include <cstdlib>
 #include <filesystem>

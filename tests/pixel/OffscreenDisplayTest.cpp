@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Display.h"
-#include "platform/internal/DisplayContext.h"
-#include "platform/internal/ImageTextures.h"
+#include "draw/Display.h"
 #include "tests/support/ImageFixtures.h"
 
 namespace kzm {
@@ -142,48 +140,6 @@ TEST(OffscreenDisplay, FilteredFramesDoNotBleedIntoTheirNeighbours)
     }
 }
 
-// The software renderer never samples outside the source rectangle, so the
-// test above cannot fail on it; a GPU samples across it when filtering. What
-// keeps the GPU from bleeding is the border around each frame in the atlas:
-// copy a whole atlas page out and look at it.
-TEST(OffscreenDisplay, AtlasBordersRepeatEachFramesEdges)
-{
-    auto image = SolidFrames(3, 2, {kRed, kBlue, kGreen});
-    test::SetFramePixel(*image, 1, 0, 0, kWhite);
-    Canvas canvas(32, 16);
-    DisplayContext* display = ActiveDisplay();
-    ASSERT_NE(display, nullptr);
-    ImageTextures* textures = ImageTextures::For(*image, *display);
-    ASSERT_NE(textures, nullptr);
-    SDL_Rect source[3];
-    SDL_Texture* page = nullptr;
-    for (int frame = 0; frame < 3; ++frame) {
-        page = textures->Frame(*image, frame, false, source[frame]);
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(source[frame].w, 3);
-        EXPECT_EQ(source[frame].h, 2);
-    }
-    int width = 0, height = 0;
-    SDL_QueryTexture(page, nullptr, nullptr, &width, &height);
-    ASSERT_LE(width, 32);
-    ASSERT_LE(height, 16);
-    SDL_SetTextureBlendMode(page, SDL_BLENDMODE_NONE);
-    SDL_Rect whole{0, 0, width, height};
-    SDL_RenderCopy(display->Renderer, page, nullptr, &whole);
-    const auto& pixels = canvas.Pixels();
-    const Rgba colours[] = {kRed, kBlue, kGreen};
-    for (int frame = 0; frame < 3; ++frame) {
-        const SDL_Rect& r = source[frame];
-        // The ring of pixels around the frame is the frame's own edge.
-        for (int y = r.y - 1; y <= r.y + r.h; ++y)
-            for (int x = r.x - 1; x <= r.x + r.w; ++x) {
-                const bool whiteCorner = frame == 1 && x <= r.x && y <= r.y;
-                EXPECT_EQ(PixelAt(pixels, 32, x, y), whiteCorner ? kWhite : colours[frame])
-                    << "frame " << frame << " at " << x << ", " << y;
-            }
-    }
-}
-
 TEST(OffscreenDisplay, FilteringInterpolatesWithinAFrame)
 {
     Canvas canvas;
@@ -232,13 +188,11 @@ INSTANTIATE_TEST_SUITE_P(Modes, BlendModes,
                                          Blending{"SolidIgnoresAlpha", kBlendSolid, 0, kRed}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// Inside the display the offscreen display blends stretches it keeps; at
-// the display's edge the renderer stretches each quad itself. Both must give
-// the same pixels: a quad hanging one pixel over the left and top edges shows
-// what the same quad fully inside shows, one pixel further in, in every
-// blend mode, at sizes up and down, over a background with colour and
-// alpha, drawn twice so that the second copy comes from what was kept.
-TEST(OffscreenDisplay, KeptStretchesBlendAsTheRendererStretches)
+// A quad cut by the display's edge samples its texels as the whole quad
+// would: one hanging a pixel over the left and top edges shows what the same
+// quad fully inside shows, one pixel further in, in every blend mode, at
+// sizes up and down, over a background with colour and alpha, drawn twice.
+TEST(OffscreenDisplay, QuadsCutByTheEdgeShowWhatTheyShowInside)
 {
     auto image = SolidFrames(8, 6, {kClear, kClear});
     for (int y = 0; y < 6; ++y)

@@ -9,10 +9,19 @@
 #include "platform/Display.h"
 #include "platform/internal/Application.h"
 #include "platform/internal/DisplayContext.h"
+#include "platform/internal/ImageTextures.h"
 #include "tests/support/ImageFixtures.h"
 
 namespace kzm {
 namespace {
+
+using test::kBlue;
+using test::kGreen;
+using test::kRed;
+using test::kWhite;
+using test::PixelAt;
+using test::Rgba;
+using test::SolidFrames;
 
 class WindowDisplay : public testing::Test {
 protected:
@@ -38,6 +47,49 @@ TEST_F(WindowDisplay, WindowedIsAFixedSizeWindowAt32And32TitledWithTheApplicatio
     EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN, 0u);
     EXPECT_EQ(SDL_GetWindowTitle(display->Window), ToUtf8(ApplicationTitle()));
     EXPECT_EQ(ToUtf8(ApplicationTitle()), "kzm-tests-pixel");
+}
+
+// A GPU samples across a frame's source rectangle when filtering. What keeps
+// it from bleeding is the border around each frame in the atlas: copy a whole
+// atlas page out and look at it.
+TEST_F(WindowDisplay, AtlasBordersRepeatEachFramesEdges)
+{
+    auto image = SolidFrames(3, 2, {kRed, kBlue, kGreen});
+    test::SetFramePixel(*image, 1, 0, 0, kWhite);
+    ASSERT_NE(OpenDisplay(800, 600, 0, 60, 0), nullptr);
+    DisplayContext* display = ActiveDisplay();
+    ASSERT_NE(display, nullptr);
+    ImageTextures* textures = ImageTextures::For(*image, *display);
+    ASSERT_NE(textures, nullptr);
+    SDL_Rect source[3];
+    SDL_Texture* page = nullptr;
+    for (int frame = 0; frame < 3; ++frame) {
+        page = textures->Frame(*image, frame, false, source[frame]);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(source[frame].w, 3);
+        EXPECT_EQ(source[frame].h, 2);
+    }
+    int width = 0, height = 0;
+    SDL_QueryTexture(page, nullptr, nullptr, &width, &height);
+    ASSERT_LE(width, 32);
+    ASSERT_LE(height, 16);
+    SDL_SetTextureBlendMode(page, SDL_BLENDMODE_NONE);
+    SDL_Rect whole{0, 0, width, height};
+    SDL_RenderCopy(display->Renderer, page, nullptr, &whole);
+    std::vector<std::uint8_t> pixels(32 * 16 * 4);
+    const SDL_Rect corner{0, 0, 32, 16};
+    ASSERT_EQ(SDL_RenderReadPixels(display->Renderer, &corner, SDL_PIXELFORMAT_RGBA32, pixels.data(), 32 * 4), 0);
+    const Rgba colours[] = {kRed, kBlue, kGreen};
+    for (int frame = 0; frame < 3; ++frame) {
+        const SDL_Rect& r = source[frame];
+        // The ring of pixels around the frame is the frame's own edge.
+        for (int y = r.y - 1; y <= r.y + r.h; ++y)
+            for (int x = r.x - 1; x <= r.x + r.w; ++x) {
+                const bool whiteCorner = frame == 1 && x <= r.x && y <= r.y;
+                EXPECT_EQ(PixelAt(pixels, 32, x, y), whiteCorner ? kWhite : colours[frame])
+                    << "frame " << frame << " at " << x << ", " << y;
+            }
+    }
 }
 
 // The dummy driver offers one mode, 1024 x 768 at 24 bits per pixel: asked

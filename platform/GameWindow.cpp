@@ -1,4 +1,4 @@
-#include "game/GameWindow.h"
+#include "platform/GameWindow.h"
 
 #include <exception>
 #include <utility>

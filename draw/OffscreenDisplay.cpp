@@ -1,11 +1,12 @@
-// The offscreen display: a software renderer over a surface in memory.
+// The offscreen display: the drawing calls rasterised into memory.
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <new>
 
-#include "platform/Display.h"
-#include "platform/internal/DisplayContext.h"
+#include "draw/Display.h"
+#include "draw/internal/OffscreenCanvas.h"
 
 namespace kzm {
 
@@ -14,7 +15,7 @@ namespace {
 // Read-back alpha from which a pixel counts as opaque; see ReadPixelsWithAlpha.
 constexpr unsigned kOpaqueFrom = 250;
 
-// One row of the surface's ARGB words as R, G, B, A bytes, alpha from
+// One row of the canvas's ARGB words as R, G, B, A bytes, alpha from
 // kOpaqueFrom made 255 (and every alpha with forceOpaque 0xff000000), in a
 // loop the compiler widens; true when some alpha is left neither 0 nor 255.
 bool ToRgba(const std::uint32_t* row, std::uint8_t* out, std::size_t width, std::uint32_t forceOpaque)
@@ -36,26 +37,19 @@ bool ToRgba(const std::uint32_t* row, std::uint8_t* out, std::size_t width, std:
     return partial != 0;
 }
 
-// Rows top to top + count - 1 of the display as the renderer holds them,
-// RGBA, read from the surface in one pass; empty when there is no display or
-// the rows are not all on it. Reading flushes the drawing calls still queued.
-// Alpha from kOpaqueFrom reads as 255; with unpremultiply, a partly
+// Rows top to top + count - 1 of the display, RGBA, in one pass; empty when
+// there is no display or the rows are not all on it. Alpha from kOpaqueFrom reads as 255; with unpremultiply, a partly
 // transparent pixel's colour is divided by its alpha, else alpha is 255.
-std::vector<std::uint8_t> ReadRows(const DisplayContext* context, int top, int count, bool unpremultiply)
+std::vector<std::uint8_t> ReadRows(const OffscreenCanvas* canvas, int top, int count, bool unpremultiply)
 {
-    if (!context || !context->Surface || top < 0 || count < 1 || top > context->Height - count)
+    if (!canvas || top < 0 || count < 1 || top > canvas->Height - count)
         return {};
-    if (SDL_RenderFlush(context->Renderer) != 0)
-        return {};
-    const SDL_Surface& surface = *context->Surface;
-    const auto width = static_cast<std::size_t>(context->Width);
+    const auto width = static_cast<std::size_t>(canvas->Width);
     std::vector<std::uint8_t> pixels(width * static_cast<std::size_t>(count) * 4);
     std::uint8_t* out = pixels.data();
     const std::uint32_t forceOpaque = unpremultiply ? 0 : 0xff000000u;
     for (int y = top; y < top + count; ++y, out += width * 4) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface.pixels) +
-                                                                 static_cast<std::ptrdiff_t>(y) * surface.pitch);
-        if (!ToRgba(row, out, width, forceOpaque))
+        if (!ToRgba(canvas->Row(y), out, width, forceOpaque))
             continue;
         for (std::uint8_t* pixel = out; pixel < out + width * 4; pixel += 4) {
             const unsigned alpha = pixel[3];
@@ -74,64 +68,55 @@ OffscreenDisplay::OffscreenDisplay(int width, int height)
 {
     if (width < 1 || height < 1 || width > kMaxOffscreenSide || height > kMaxOffscreenSide)
         return;
-    // At most one display at a time.
-    CloseDisplay();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface)
-        return;
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    if (!renderer) {
-        SDL_FreeSurface(surface);
+    try {
+        Canvas = std::make_unique<OffscreenCanvas>(width, height);
+    } catch (const std::bad_alloc&) {
         return;
     }
-    Context = std::make_unique<DisplayContext>(nullptr, surface, renderer, width, height);
-    ActivateDisplay(Context.get());
+    // At most one display at a time: a window open now closes.
+    ActivateTarget(Canvas.get());
 }
 
 OffscreenDisplay::~OffscreenDisplay() = default;
 
 bool OffscreenDisplay::IsOpen() const
 {
-    return Context != nullptr;
+    return Canvas != nullptr;
 }
 int OffscreenDisplay::Width() const
 {
-    return Context ? Context->Width : 0;
+    return Canvas ? Canvas->Width : 0;
 }
 int OffscreenDisplay::Height() const
 {
-    return Context ? Context->Height : 0;
+    return Canvas ? Canvas->Height : 0;
 }
 
 std::vector<std::uint8_t> OffscreenDisplay::ReadPixels() const
 {
-    return Context ? ReadPixels(0, Context->Height) : std::vector<std::uint8_t>{};
+    return Canvas ? ReadPixels(0, Canvas->Height) : std::vector<std::uint8_t>{};
 }
 
 std::vector<std::uint8_t> OffscreenDisplay::ReadPixels(int top, int count) const
 {
-    // The renderer's blending rounds an opaque pixel's alpha down a level
-    // where a partly transparent one lands on it: the picture is opaque.
-    return ReadRows(Context.get(), top, count, false);
+    // Blending rounds an opaque pixel's alpha down a level where a partly
+    // transparent one lands on it: the picture is opaque.
+    return ReadRows(Canvas.get(), top, count, false);
 }
 
 void OffscreenDisplay::ClearTo(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha)
 {
-    if (!Context)
-        return;
-    SDL_SetRenderDrawColor(Context->Renderer, red, green, blue, alpha);
-    SDL_RenderClear(Context->Renderer);
-    SDL_SetRenderDrawColor(Context->Renderer, 0, 0, 0, 255);
+    if (Canvas)
+        Canvas->Clear(Colour{red, green, blue, alpha});
 }
 
 std::vector<std::uint8_t> OffscreenDisplay::ReadPixelsWithAlpha(int top, int count) const
 {
     // Blending over a transparent pixel leaves colour x alpha in it: divide
     // it out, so the picture composites like the frames it was drawn from.
-    // The renderer's blending rounds an opaque pixel's alpha down a level or
-    // so each time a partly transparent one lands on it: near opaque reads as
-    // opaque, its colour already the one shown.
-    return ReadRows(Context.get(), top, count, true);
+    // Blending rounds an opaque pixel's alpha down a level or so each time a partly transparent one lands on it: near
+    // opaque reads as opaque, its colour already the one shown.
+    return ReadRows(Canvas.get(), top, count, true);
 }
 
 bool OffscreenDisplay::SavePng(const std::filesystem::path& path) const
@@ -139,7 +124,7 @@ bool OffscreenDisplay::SavePng(const std::filesystem::path& path) const
     const std::vector<std::uint8_t> pixels = ReadPixels();
     if (pixels.empty())
         return false;
-    return kzm::SavePng(path, Context->Width, Context->Height, pixels, false);
+    return kzm::SavePng(path, Canvas->Width, Canvas->Height, pixels, false);
 }
 
 }  // namespace kzm

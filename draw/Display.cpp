@@ -1,19 +1,18 @@
-// The drawing state and the drawing calls, shared by the window and the
-// offscreen display.
-#include "platform/Display.h"
+// The drawing state and the drawing calls: where each lands, worked out once
+// for the window and the offscreen display alike.
+#include "draw/Display.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "platform/internal/DisplayContext.h"
-#include "platform/internal/ImageTextures.h"
+#include "draw/internal/DrawTarget.h"
 
 namespace kzm {
 
 namespace {
 
-DisplayContext* Active = nullptr;
+DrawTarget* Active = nullptr;
 DrawSink* Sink = nullptr;
 
 // The drawing state; a newly opened display resets it.
@@ -22,13 +21,10 @@ float ScaleX = 1.0f;
 float ScaleY = 1.0f;
 std::optional<DisplayView> View;
 bool Smoothing = true;
-// Once a frame has been drawn unsmoothed, its texture may still sample the
-// nearest texel: smoothed draws then set linear filtering back each time.
-bool NearestUsed = false;
 
 // After clipping, a quad longer than this in either direction is not drawn:
-// one texel of such a frame alone would cover many screens, and the software
-// renderer would build a temporary surface of the quad's full size.
+// one texel of such a frame alone would cover many screens, and a window's
+// software renderer would build a temporary surface of the quad's full size.
 constexpr double kMaxQuadSide = 16384.0;
 
 // True when the frame lies wholly within the image's pixels.
@@ -68,120 +64,44 @@ Span ClipSpan(double start, double length, int texels, bool flip, int limit)
     return Span{start + first * perTexel, (last - first) * perTexel, flip ? texels - last : first, last - first};
 }
 
-SDL_BlendMode SdlBlendMode(int mode)
-{
-    return mode == kBlendSolid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-}
-
-// The software renderer copies a scaled quad by stretching the frame into a
-// fresh surface and blending that onto the target, one quad at a time; a
-// picture of a whole map repeats the same few stretches a million times.
-// Blending a kept stretch instead gives the very same pixels. Only where the
-// renderer would take that path: an offscreen display, no mirroring, linear
-// filtering when stretched, the quad wholly on the target (at its edges the
-// renderer clips in a way of its own). False leaves the quad to the renderer.
-bool BlitKeptCopy(ImageTextures& textures, const Image& image, int frame, bool masked, const SDL_Rect& part,
-                  const SDL_FRect& target)
-{
-    SDL_Surface* surface = Active->Surface;
-    if (!surface)
-        return false;
-    // Whole pixels as the renderer takes them from a float quad: truncated.
-    SDL_Rect to{static_cast<int>(target.x), static_cast<int>(target.y), static_cast<int>(target.w),
-                static_cast<int>(target.h)};
-    const bool stretched = to.w != part.w || to.h != part.h;
-    if ((stretched && !Smoothing) || to.w < 1 || to.h < 1 || to.x < 0 || to.y < 0 || to.w > surface->w - to.x ||
-        to.h > surface->h - to.y)
-        return false;
-    SDL_Surface* copy = textures.KeptCopy(image, frame, masked, part, to.w, to.h);
-    if (!copy)
-        return false;
-    SDL_SetSurfaceBlendMode(copy, SdlBlendMode(BlendMode));
-    // Whatever the renderer still holds queued lands first.
-    SDL_RenderFlush(Active->Renderer);
-    return SDL_BlitSurface(copy, nullptr, surface, &to) == 0;
-}
-
 }  // namespace
 
-DisplayContext::DisplayContext(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, int width, int height)
-    : Window(window),
-      Surface(surface),
-      Renderer(renderer),
-      Width(width),
-      Height(height),
-      Life(std::make_shared<RendererLife>(RendererLife{renderer}))
-{
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) == 0) {
-        MaxTextureWidth = info.max_texture_width;
-        MaxTextureHeight = info.max_texture_height;
-    }
-}
-
-DisplayContext::~DisplayContext()
-{
-    DeactivateDisplay(this);
-    // Every texture cache sees the renderer gone before it is: none of them
-    // destroys a texture of a destroyed renderer.
-    Life.reset();
-    SDL_DestroyRenderer(Renderer);
-    if (Window)
-        SDL_DestroyWindow(Window);
-    if (Surface)
-        SDL_FreeSurface(Surface);
-}
-
-DisplayContext* ActiveDisplay()
+DrawTarget* ActiveTarget()
 {
     return Active;
 }
 
-void ActivateDisplay(DisplayContext* display)
+void ActivateTarget(DrawTarget* target)
 {
-    Active = display;
+    DrawTarget* previous = Active;
+    Active = target;
     BlendMode = kBlendMask;
     ScaleX = 1.0f;
     ScaleY = 1.0f;
     View.reset();
     Smoothing = true;
-    SDL_RenderSetViewport(display->Renderer, nullptr);
-    SDL_SetRenderDrawColor(display->Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(display->Renderer);
-    if (display->Window) {
-        // Both buffers start black.
-        SDL_RenderPresent(display->Renderer);
-        SDL_RenderClear(display->Renderer);
-    }
+    target->Clear(Colour{});
+    if (previous && previous != target)
+        previous->Replaced();
 }
 
-void DeactivateDisplay(const DisplayContext* display)
+void DeactivateTarget(const DrawTarget* target)
 {
-    if (Active == display)
+    if (Active == target)
         Active = nullptr;
 }
 
 void PresentFrame(int sync)
 {
-    if (!Active)
-        return;
-    if (!Active->Window) {
-        // An offscreen display keeps its picture in its one buffer.
-        SDL_RenderFlush(Active->Renderer);
-        return;
-    }
-    const int wanted = sync != 0 ? 1 : 0;
-    if (wanted != Active->Sync && SDL_RenderSetVSync(Active->Renderer, wanted) == 0)
-        Active->Sync = wanted;
-    SDL_RenderPresent(Active->Renderer);
+    if (Active)
+        Active->Present(sync);
 }
 
 void ClearFrame()
 {
     if (!Active)
         return;
-    SDL_SetRenderDrawColor(Active->Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(Active->Renderer);
+    Active->Clear(Colour{});
 }
 
 void SetBlendMode(int mode)
@@ -231,7 +151,7 @@ namespace {
 
 // The rectangle's edges on the display in whole pixels, each snapped down,
 // through the view while one is set; false when nothing of it shows.
-bool RectangleOnDisplay(float x, float y, float width, float height, SDL_Rect& out)
+bool RectangleOnDisplay(float x, float y, float width, float height, PixelRect& out)
 {
     if (!Active || !(width > 0 && height > 0) || !std::isfinite(x + width) || !std::isfinite(y + height))
         return false;
@@ -243,8 +163,8 @@ bool RectangleOnDisplay(float x, float y, float width, float height, SDL_Rect& o
         bottom = (bottom - View->OriginY) * View->Zoom - View->ShiftY;
     }
     // Bounded before converting, each edge off the display kept off it (an
-    // outline's side there must not land on the display's edge); SDL cuts
-    // the rest.
+    // outline's side there must not land on the display's edge); the target
+    // cuts the rest.
     const auto cut = [](double edge, int limit) {
         return std::clamp(std::floor(edge), -1.0, static_cast<double>(limit) + 1.0);
     };
@@ -252,41 +172,33 @@ bool RectangleOnDisplay(float x, float y, float width, float height, SDL_Rect& o
     const double t = cut(top, Active->Height), b = cut(bottom, Active->Height);
     if (!(r > l && b > t) || r <= 0 || b <= 0 || l >= Active->Width || t >= Active->Height)
         return false;
-    out = SDL_Rect{static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t)};
+    out = PixelRect{static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t)};
     return true;
-}
-
-// The rectangles in the colour, blended by its alpha.
-void FillWith(const SDL_Rect* rects, int count, Colour colour)
-{
-    SDL_SetRenderDrawBlendMode(Active->Renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(Active->Renderer, colour.Red, colour.Green, colour.Blue, colour.Alpha);
-    SDL_RenderFillRects(Active->Renderer, rects, count);
 }
 
 }  // namespace
 
 void FillRectangle(float x, float y, float width, float height, Colour colour)
 {
-    SDL_Rect rect;
+    PixelRect rect;
     if (RectangleOnDisplay(x, y, width, height, rect))
-        FillWith(&rect, 1, colour);
+        Active->FillRects({&rect, 1}, colour);
 }
 
 void DrawRectangle(float x, float y, float width, float height, Colour colour)
 {
-    SDL_Rect area;
+    PixelRect area;
     if (!RectangleOnDisplay(x, y, width, height, area))
         return;
     // Top and bottom rows across the whole width, the sides between them.
-    SDL_Rect sides[4] = {{area.x, area.y, area.w, 1},
-                         {area.x, area.y + area.h - 1, area.w, 1},
-                         {area.x, area.y + 1, 1, area.h - 2},
-                         {area.x + area.w - 1, area.y + 1, 1, area.h - 2}};
-    int count = area.h > 1 ? 2 : 1;
-    if (area.h > 2)
-        count = area.w > 1 ? 4 : 3;
-    FillWith(sides, count, colour);
+    const PixelRect sides[4] = {{area.X, area.Y, area.Width, 1},
+                                {area.X, area.Y + area.Height - 1, area.Width, 1},
+                                {area.X, area.Y + 1, 1, area.Height - 2},
+                                {area.X + area.Width - 1, area.Y + 1, 1, area.Height - 2}};
+    std::size_t count = area.Height > 1 ? 2 : 1;
+    if (area.Height > 2)
+        count = area.Width > 1 ? 4 : 3;
+    Active->FillRects({sides, count}, colour);
 }
 
 void DrawImageFrame(const Image* image, float x, float y, int frame)
@@ -321,44 +233,14 @@ void DrawImageFrame(const Image* image, float x, float y, int frame)
     if (left >= Active->Width || left + width <= 0 || top >= Active->Height || top + height <= 0)
         return;  // wholly off the target
 
-    ImageTextures* textures = ImageTextures::For(*image, *Active);
-    if (!textures)
-        return;
-    SDL_Rect source;
-    SDL_Texture* texture = textures->Frame(*image, frame, BlendMode == kBlendMask, source);
-    if (!texture)
-        return;
-
     const bool flipX = ScaleX < 0;
     const bool flipY = ScaleY < 0;
     const Span across = ClipSpan(left, width, image->FrameWidth, flipX, Active->Width);
     const Span down = ClipSpan(top, height, image->FrameHeight, flipY, Active->Height);
     if (across.Count <= 0 || down.Count <= 0 || across.Length > kMaxQuadSide || down.Length > kMaxQuadSide)
         return;
-    source.x += across.First;
-    source.w = across.Count;
-    source.y += down.First;
-    source.h = down.Count;
-    const SDL_FRect target{static_cast<float>(across.Start), static_cast<float>(down.Start),
-                           static_cast<float>(across.Length), static_cast<float>(down.Length)};
-    if (!flipX && !flipY &&
-        BlitKeptCopy(*textures, *image, frame, BlendMode == kBlendMask,
-                     SDL_Rect{across.First, down.First, across.Count, down.Count}, target))
-        return;
-
-    SDL_SetTextureBlendMode(texture, SdlBlendMode(BlendMode));
-    if (!Smoothing) {
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-        NearestUsed = true;
-    } else if (NearestUsed) {
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    }
-    if (!flipX && !flipY) {
-        SDL_RenderCopyF(Active->Renderer, texture, &source, &target);
-        return;
-    }
-    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    SDL_RenderCopyExF(Active->Renderer, texture, &source, &target, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    Active->DrawQuad(QuadDraw{image, frame, PixelRect{across.First, down.First, across.Count, down.Count}, across.Start,
+                              down.Start, across.Length, down.Length, flipX, flipY, BlendMode, Smoothing});
 }
 
 }  // namespace kzm

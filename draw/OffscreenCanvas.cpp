@@ -1,0 +1,216 @@
+#include "draw/internal/OffscreenCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace kzm {
+
+namespace {
+
+constexpr int kWeightBits = 7;  // bilinear weights run 0 to 128
+
+// Where one pixel of the quad samples the part along one axis: texels First
+// and Second of the part, Second weighing Weight / 128.
+struct Tap {
+    int First = 0;
+    int Second = 0;
+    int Weight = 0;
+};
+
+// The taps of the quad's pixels from - to to - 1 along an axis where count
+// texels of the part cover size pixels: each pixel samples at its centre,
+// in 16.16 fixed point, between the part's edges (repeated beyond them).
+// A mirrored axis samples the unmirrored quad's pixel across from it.
+std::vector<Tap> AxisTaps(int count, int size, int from, int to, bool linear, bool flip)
+{
+    std::vector<Tap> taps(static_cast<std::size_t>(to - from));
+    const std::int64_t step = (std::int64_t{count} << 16) / size;
+    const std::int64_t start = linear ? (std::int64_t{1} << 15) * count / size - (std::int64_t{1} << 15) : step / 2;
+    for (int i = from; i < to; ++i) {
+        const int at = flip ? size - 1 - i : i;
+        const std::int64_t position = start + step * at;
+        Tap& tap = taps[static_cast<std::size_t>(i - from)];
+        if (count == size) {
+            tap.First = tap.Second = at;
+        } else if (!linear) {
+            tap.First = tap.Second = static_cast<int>(std::min<std::int64_t>(position >> 16, count - 1));
+        } else if (position < 0) {
+            tap.First = tap.Second = 0;
+        } else if ((position >> 16) > count - 2) {
+            tap.First = tap.Second = count - 1;
+        } else {
+            tap.First = static_cast<int>(position >> 16);
+            tap.Second = tap.First + 1;
+            tap.Weight = static_cast<int>((position >> (16 - kWeightBits)) & ((1 << kWeightBits) - 1));
+        }
+    }
+    return taps;
+}
+
+// Each 8-bit channel moved from a towards b by weight / 128, rounded down:
+// (a x (128 - weight) + b x weight) / 128, two channels at a time.
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight)
+{
+    if (weight == 0)
+        return a;
+    const auto towards = static_cast<std::uint32_t>(weight);
+    const std::uint32_t away = (1u << kWeightBits) - towards;
+    const std::uint32_t low = ((a & 0xff00ffu) * away + (b & 0xff00ffu) * towards) >> kWeightBits & 0xff00ffu;
+    const std::uint32_t high =
+        ((a >> 8 & 0xff00ffu) * away + (b >> 8 & 0xff00ffu) * towards) >> kWeightBits & 0xff00ffu;
+    return low | high << 8;
+}
+
+// The source over the destination by the source's alpha. Colour channels
+// move by alpha / 256 (two at a time), and alpha becomes a + d x (255 - a) /
+// 256: a partly covered pixel keeps its colour multiplied by its alpha.
+std::uint32_t Over(std::uint32_t destination, std::uint32_t source)
+{
+    const std::uint32_t alpha = source >> 24;
+    if (alpha == 255)
+        return source;
+    if (alpha == 0)
+        return destination;
+    std::uint32_t redBlue = destination & 0xff00ffu;
+    redBlue = (redBlue + (((source & 0xff00ffu) - redBlue) * alpha >> 8)) & 0xff00ffu;
+    std::uint32_t green = destination & 0xff00u;
+    green = (green + (((source & 0xff00u) - green) * alpha >> 8)) & 0xff00u;
+    const std::uint32_t coverage = alpha + ((destination >> 24) * (alpha ^ 0xffu) >> 8);
+    return redBlue | green | coverage << 24;
+}
+
+// An RGBA texel as an ARGB word, alpha cut to 0 or 255 at one half when
+// masked.
+std::uint32_t Texel(const std::uint8_t* rgba, bool masked)
+{
+    const std::uint32_t alpha = masked ? (rgba[3] >= 128 ? 255u : 0u) : rgba[3];
+    return alpha << 24 | std::uint32_t{rgba[0]} << 16 | std::uint32_t{rgba[1]} << 8 | rgba[2];
+}
+
+// Where row y of the part starts in the frame's RGBA pixels.
+const std::uint8_t* PartRow(const QuadDraw& quad, int y)
+{
+    const Image& image = *quad.Source;
+    return image.FramePixels(quad.Frame) +
+           (static_cast<std::size_t>(quad.Part.Y + y) * static_cast<std::size_t>(image.FrameWidth) +
+            static_cast<std::size_t>(quad.Part.X)) *
+               4;
+}
+
+// The part's texels as ARGB words.
+std::vector<std::uint32_t> PartTexels(const QuadDraw& quad)
+{
+    std::vector<std::uint32_t> texels(static_cast<std::size_t>(quad.Part.Width) *
+                                      static_cast<std::size_t>(quad.Part.Height));
+    std::uint32_t* out = texels.data();
+    for (int y = 0; y < quad.Part.Height; ++y) {
+        const std::uint8_t* in = PartRow(quad, y);
+        for (int x = 0; x < quad.Part.Width; ++x, in += 4)
+            *out++ = Texel(in, quad.Blend == kBlendMask);
+    }
+    return texels;
+}
+
+}  // namespace
+
+OffscreenCanvas::OffscreenCanvas(int width, int height)
+    : Pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xff000000u)
+{
+    Width = width;
+    Height = height;
+}
+
+OffscreenCanvas::~OffscreenCanvas()
+{
+    DeactivateTarget(this);
+}
+
+void OffscreenCanvas::Clear(Colour colour)
+{
+    std::fill(Pixels.begin(), Pixels.end(),
+              std::uint32_t{colour.Alpha} << 24 | std::uint32_t{colour.Red} << 16 | std::uint32_t{colour.Green} << 8 |
+                  colour.Blue);
+}
+
+void OffscreenCanvas::FillRects(std::span<const PixelRect> rects, Colour colour)
+{
+    // The colour premultiplied; what is there keeps (255 - alpha) / 255.
+    const auto times = [](unsigned a, unsigned b) { return a * b / 255; };
+    const unsigned alpha = colour.Alpha;
+    const unsigned keep = 255 - alpha;
+    const unsigned red = times(colour.Red, alpha), green = times(colour.Green, alpha), blue = times(colour.Blue, alpha);
+    for (const PixelRect& rect : rects) {
+        const int left = std::max(rect.X, 0), right = std::min(rect.X + rect.Width, Width);
+        const int top = std::max(rect.Y, 0), bottom = std::min(rect.Y + rect.Height, Height);
+        for (int y = top; y < bottom; ++y) {
+            std::uint32_t* row = Row(y);
+            for (int x = left; x < right; ++x) {
+                const std::uint32_t d = row[x];
+                row[x] = (times(keep, d >> 24) + alpha) << 24 | (times(keep, (d >> 16) & 0xffu) + red) << 16 |
+                         (times(keep, (d >> 8) & 0xffu) + green) << 8 | (times(keep, d & 0xffu) + blue);
+            }
+        }
+    }
+}
+
+void OffscreenCanvas::DrawQuad(const QuadDraw& quad)
+{
+    // Whole pixels, truncated from the quad's position and size.
+    const auto whole = [](double value) { return static_cast<std::int64_t>(value); };
+    const std::int64_t quadX = whole(quad.X), quadY = whole(quad.Y);
+    const std::int64_t quadWidth = whole(quad.Width), quadHeight = whole(quad.Height);
+    if (quadWidth < 1 || quadHeight < 1 || quad.Part.Width < 1 || quad.Part.Height < 1)
+        return;
+    const int left = static_cast<int>(std::max<std::int64_t>(quadX, 0));
+    const int right = static_cast<int>(std::min<std::int64_t>(quadX + quadWidth, Width));
+    const int top = static_cast<int>(std::max<std::int64_t>(quadY, 0));
+    const int bottom = static_cast<int>(std::min<std::int64_t>(quadY + quadHeight, Height));
+    if (left >= right || top >= bottom)
+        return;
+
+    if (quadWidth == quad.Part.Width && quadHeight == quad.Part.Height) {
+        // Texel for pixel, as most tiles are drawn: no sampling to work out.
+        const bool masked = quad.Blend == kBlendMask;
+        for (int y = top; y < bottom; ++y) {
+            const auto row = static_cast<int>(y - quadY);
+            const std::uint8_t* in = PartRow(quad, quad.FlipY ? quad.Part.Height - 1 - row : row);
+            std::uint32_t* out = Row(y);
+            for (int x = left; x < right; ++x) {
+                const auto column = static_cast<int>(x - quadX);
+                const std::uint32_t source =
+                    Texel(in + (quad.FlipX ? quad.Part.Width - 1 - column : column) * 4, masked);
+                out[x] = quad.Blend == kBlendSolid ? source : Over(out[x], source);
+            }
+        }
+        return;
+    }
+    const std::vector<std::uint32_t> texels = PartTexels(quad);
+    const auto across = AxisTaps(quad.Part.Width, static_cast<int>(quadWidth), static_cast<int>(left - quadX),
+                                 static_cast<int>(right - quadX), quad.Linear, quad.FlipX);
+    const auto down = AxisTaps(quad.Part.Height, static_cast<int>(quadHeight), static_cast<int>(top - quadY),
+                               static_cast<int>(bottom - quadY), quad.Linear, quad.FlipY);
+    // Down first, once a row for each texel across, then across.
+    const auto partWidth = static_cast<std::size_t>(quad.Part.Width);
+    std::vector<std::uint32_t> mixed(partWidth);
+    for (int y = top; y < bottom; ++y) {
+        const Tap& row = down[static_cast<std::size_t>(y - top)];
+        const std::uint32_t* first = texels.data() + static_cast<std::size_t>(row.First) * partWidth;
+        const std::uint32_t* second = texels.data() + static_cast<std::size_t>(row.Second) * partWidth;
+        const std::uint32_t* line = first;
+        if (row.Weight != 0) {
+            for (std::size_t t = 0; t < partWidth; ++t)
+                mixed[t] = Mix(first[t], second[t], row.Weight);
+            line = mixed.data();
+        }
+        std::uint32_t* out = Row(y) + left;
+        for (const Tap& column : across) {
+            const std::uint32_t source = Mix(line[column.First], line[column.Second], column.Weight);
+            *out = quad.Blend == kBlendSolid ? source : Over(*out, source);
+            ++out;
+        }
+    }
+}
+
+}  // namespace kzm
