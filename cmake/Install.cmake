@@ -4,7 +4,7 @@
 #
 #   libs   <libdir>/libkzm_<layer>.so.1, .so.1.0.0
 #                                    the shared layers (BUILD_SHARED_LIBS)
-#   dev    include/kzm/<layer>/*.h   the header sets of core, image, platform,
+#   dev    include/kzm/<layer>/*.h   the header sets of core, image, draw, platform,
 #                                    mapdata, render and game (their internal/ and
 #                                    testing/ folders stay behind, as does the
 #                                    test bed's own testbed/); games write

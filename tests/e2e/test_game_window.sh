@@ -20,7 +20,11 @@ TESTBED_PID=$!
 wait_line() {
   for _ in $(seq 100); do
     grep -qxF "$1" "$WORK/testbed.out" && return 0
-    testbed_running || fail "the game ended (status $TESTBED_STATUS) before printing \"$1\""
+    if ! testbed_running; then
+      # It may have printed the line and ended between the two looks.
+      grep -qxF "$1" "$WORK/testbed.out" && return 0
+      fail "the game ended (status $TESTBED_STATUS) before printing \"$1\""
+    fi
     sleep 0.1
   done
   fail "the game did not print \"$1\""
