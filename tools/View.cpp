@@ -175,7 +175,12 @@ int View(const ViewOptions& options)
         std::cerr << "kzm view: " << error << '\n';
         return 1;
     }
-    if (!OpenViewerWindow(options.Size[0], options.Size[1], error)) {
+    // Without a window system a window nobody sees would open and run on.
+    WindowRequest request;
+    request.Width = options.Size[0];
+    request.Height = options.Size[1];
+    request.MustBeSeen = true;
+    if (!OpenViewerWindow(request, error)) {
         std::cerr << "kzm view: cannot open a window: " << error << '\n';
         return 1;
     }

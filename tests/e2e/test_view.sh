@@ -185,6 +185,15 @@ request_close "$VIEW_WIN"
 expect_exit 0 "the close box"
 ok "the window's close box ends with status 0"
 
+# With no window system there is nothing to look at: it says so and ends.
+status=0
+said=$(env -u DISPLAY -u SDL_VIDEODRIVER "$BIN/kzm" view "$MAP" 2>&1 >/dev/null) || status=$?
+said=$(tail -n 1 <<<"$said")
+[ "$status" = 1 ] || fail "kzm view without a display ended with status $status, not 1 ($said)"
+[[ "$said" == "kzm view: cannot open a window: "*"DISPLAY is not set"* ]] ||
+  fail "kzm view without a display said '$said'"
+ok "without a display it says so and ends with status 1"
+
 # The sample world with tile animations (animate_sample).
 ANIM_DIR="$WORK/animated"
 mkdir -p "$ANIM_DIR"
