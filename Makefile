@@ -101,7 +101,7 @@ format-check:
 # clang-tidy over every translation unit of the default build; clean means no
 # finding (the checks are in .clang-tidy).
 lint: build
-	run-clang-tidy -p build -j $(JOBS) -quiet '$(CURDIR)/(core|image|platform|mapdata|render|game|testbed|viewer|sample|interop|app|tools)/'
+	run-clang-tidy -p build -j $(JOBS) -quiet '$(CURDIR)/(core|image|draw|platform|mapdata|render|game|testbed|viewer|sample|interop|app|tools)/'
 
 clean:
 	rm -rf build build-asan build-release build-package build-web
