@@ -1,8 +1,10 @@
 #include "draw/internal/OffscreenCanvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace kzm {
@@ -81,12 +83,18 @@ std::uint32_t Over(std::uint32_t destination, std::uint32_t source)
     return redBlue | green | coverage << 24;
 }
 
-// An RGBA texel as an ARGB word, alpha cut to 0 or 255 at one half when
+// A colour as a pixel word.
+std::uint32_t Word(unsigned red, unsigned green, unsigned blue, unsigned alpha)
+{
+    return alpha << 24 | blue << 16 | green << 8 | red;
+}
+
+// An RGBA texel as a pixel word, alpha cut to 0 or 255 at one half when
 // masked.
 std::uint32_t Texel(const std::uint8_t* rgba, bool masked)
 {
-    const std::uint32_t alpha = masked ? (rgba[3] >= 128 ? 255u : 0u) : rgba[3];
-    return alpha << 24 | std::uint32_t{rgba[0]} << 16 | std::uint32_t{rgba[1]} << 8 | rgba[2];
+    const unsigned alpha = masked ? (rgba[3] >= 128 ? 255u : 0u) : rgba[3];
+    return Word(rgba[0], rgba[1], rgba[2], alpha);
 }
 
 // Where row y of the part starts in the frame's RGBA pixels.
@@ -99,7 +107,26 @@ const std::uint8_t* PartRow(const QuadDraw& quad, int y)
                4;
 }
 
-// The part's texels as ARGB words.
+// count RGBA texels from in, step bytes apart, onto out in the blend mode.
+template <int Blend>
+void CopyRow(const std::uint8_t* in, int step, std::uint32_t* out, int count)
+{
+    for (int x = 0; x < count; ++x, in += step) {
+        std::uint32_t texel = 0;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&texel, in, 4);  // RGBA bytes are the word already
+        else
+            texel = Word(in[0], in[1], in[2], in[3]);
+        if constexpr (Blend == kBlendSolid)
+            out[x] = texel;
+        else if constexpr (Blend == kBlendMask)
+            out[x] = in[3] >= 128 ? texel | 0xff000000u : out[x];
+        else
+            out[x] = Over(out[x], texel);
+    }
+}
+
+// The part's texels as pixel words.
 std::vector<std::uint32_t> PartTexels(const QuadDraw& quad)
 {
     std::vector<std::uint32_t> texels(static_cast<std::size_t>(quad.Part.Width) *
@@ -129,9 +156,7 @@ OffscreenCanvas::~OffscreenCanvas()
 
 void OffscreenCanvas::Clear(Colour colour)
 {
-    std::fill(Pixels.begin(), Pixels.end(),
-              std::uint32_t{colour.Alpha} << 24 | std::uint32_t{colour.Red} << 16 | std::uint32_t{colour.Green} << 8 |
-                  colour.Blue);
+    std::fill(Pixels.begin(), Pixels.end(), Word(colour.Red, colour.Green, colour.Blue, colour.Alpha));
 }
 
 void OffscreenCanvas::FillRects(std::span<const PixelRect> rects, Colour colour)
@@ -148,8 +173,8 @@ void OffscreenCanvas::FillRects(std::span<const PixelRect> rects, Colour colour)
             std::uint32_t* row = Row(y);
             for (int x = left; x < right; ++x) {
                 const std::uint32_t d = row[x];
-                row[x] = (times(keep, d >> 24) + alpha) << 24 | (times(keep, (d >> 16) & 0xffu) + red) << 16 |
-                         (times(keep, (d >> 8) & 0xffu) + green) << 8 | (times(keep, d & 0xffu) + blue);
+                row[x] = Word(times(keep, d & 0xffu) + red, times(keep, d >> 8 & 0xffu) + green,
+                              times(keep, d >> 16 & 0xffu) + blue, times(keep, d >> 24) + alpha);
             }
         }
     }
@@ -172,17 +197,19 @@ void OffscreenCanvas::DrawQuad(const QuadDraw& quad)
 
     if (quadWidth == quad.Part.Width && quadHeight == quad.Part.Height) {
         // Texel for pixel, as most tiles are drawn: no sampling to work out.
-        const bool masked = quad.Blend == kBlendMask;
+        const auto skipped = static_cast<int>(left - quadX);
+        const int first = quad.FlipX ? quad.Part.Width - 1 - skipped : skipped;
         for (int y = top; y < bottom; ++y) {
             const auto row = static_cast<int>(y - quadY);
-            const std::uint8_t* in = PartRow(quad, quad.FlipY ? quad.Part.Height - 1 - row : row);
-            std::uint32_t* out = Row(y);
-            for (int x = left; x < right; ++x) {
-                const auto column = static_cast<int>(x - quadX);
-                const std::uint32_t source =
-                    Texel(in + (quad.FlipX ? quad.Part.Width - 1 - column : column) * 4, masked);
-                out[x] = quad.Blend == kBlendSolid ? source : Over(out[x], source);
-            }
+            const std::uint8_t* in = PartRow(quad, quad.FlipY ? quad.Part.Height - 1 - row : row) + first * 4;
+            std::uint32_t* out = Row(y) + left;
+            const int step = quad.FlipX ? -4 : 4;
+            if (quad.Blend == kBlendSolid)
+                CopyRow<kBlendSolid>(in, step, out, right - left);
+            else if (quad.Blend == kBlendMask)
+                CopyRow<kBlendMask>(in, step, out, right - left);
+            else
+                CopyRow<kBlendAlpha>(in, step, out, right - left);
         }
         return;
     }

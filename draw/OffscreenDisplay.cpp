@@ -15,16 +15,16 @@ namespace {
 // Read-back alpha from which a pixel counts as opaque; see ReadPixelsWithAlpha.
 constexpr unsigned kOpaqueFrom = 250;
 
-// One row of the canvas's ARGB words as R, G, B, A bytes, alpha from
-// kOpaqueFrom made 255 (and every alpha with forceOpaque 0xff000000), in a
-// loop the compiler widens; true when some alpha is left neither 0 nor 255.
+// One row of the canvas's words (alpha in the top byte, then blue, green,
+// red) as R, G, B, A bytes, alpha from kOpaqueFrom made 255 (and every alpha
+// with forceOpaque 0xff000000), in a loop the compiler widens; true when some
+// alpha is left neither 0 nor 255.
 bool ToRgba(const std::uint32_t* row, std::uint8_t* out, std::size_t width, std::uint32_t forceOpaque)
 {
     std::uint32_t partial = 0;
     for (std::size_t x = 0; x < width; ++x) {
-        const std::uint32_t argb = row[x] | forceOpaque;
-        std::uint32_t abgr = (argb & 0xff00ff00u) | ((argb >> 16) & 0xffu) | ((argb & 0xffu) << 16);
-        abgr |= (argb >> 24) >= kOpaqueFrom ? 0xff000000u : 0u;
+        std::uint32_t abgr = row[x] | forceOpaque;
+        abgr |= (abgr >> 24) >= kOpaqueFrom ? 0xff000000u : 0u;
         partial |= ((abgr >> 24) + 1) & 0xfeu;  // nonzero unless alpha is 0 or 255
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(out + x * 4, &abgr, 4);

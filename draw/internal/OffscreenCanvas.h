@@ -1,6 +1,7 @@
 // The offscreen display's pixels and the rasteriser that draws into them.
 //
-// Pixels are 32-bit words, alpha in the top byte, then red, green and blue.
+// Pixels are 32-bit words, alpha in the top byte, then blue, green and red
+// (on a little-endian machine, the bytes of an RGBA picture).
 // Drawing follows the software renderer a window falls back on, so that a
 // picture made offscreen is the one a window shows:
 //  - a quad covers the whole pixels its position and size truncate to;
