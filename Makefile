@@ -37,7 +37,12 @@ check: deps
 # workflow (CMakePresets.json): the default tree (unit, pixel, interop and
 # end-to-end tests, every installed header compiled on its own), the
 # browser's, the sanitizers'; then the fuzz targets and the install.
+# The browser's libraries start building at once, in the background: their
+# download and SDL2's configure leave a core idle that the default tree's
+# build takes up. test-web waits for them (scripts/web-deps takes a lock),
+# and says why should they fail.
 test: deps format-check
+	@scripts/web-deps >/dev/null 2>&1 &
 	scripts/check-layers
 	scripts/check-links
 	cmake --workflow --preset default
