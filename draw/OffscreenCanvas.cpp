@@ -21,10 +21,11 @@ struct Tap {
     int Weight = 0;
 };
 
-// The taps of the quad's pixels from - to to - 1 along an axis where count
-// texels of the part cover size pixels: each pixel samples at its centre,
-// in 16.16 fixed point, between the part's edges (repeated beyond them).
-// A mirrored axis samples the unmirrored quad's pixel across from it.
+// The taps of the quad's pixels [from, to) along an axis, counted from its
+// edge, where count texels of the part cover size pixels: each pixel samples
+// at its centre, in 16.16 fixed point, between the part's edges (repeated
+// beyond them). A mirrored axis samples the unmirrored quad's pixel across
+// from it.
 std::vector<Tap> AxisTaps(int count, int size, int from, int to, bool linear, bool flip)
 {
     std::vector<Tap> taps(static_cast<std::size_t>(to - from));
