@@ -24,5 +24,4 @@ Ref<Object> OpenDisplay(int width, int height, int depth, int hertz, int flags);
 // display gets new ones.
 void CloseDisplay();
 
-
 }  // namespace kzm
