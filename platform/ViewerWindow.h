@@ -1,7 +1,7 @@
 // A window of the program's own: resizable unless asked otherwise, captioned
 // by the program, with the pointer's position, its buttons and the mouse
 // wheel. `kzm view` looks at maps in it; the game kit's window
-// (game/GameWindow.h) is this window too.
+// (platform/GameWindow.h) is this window too.
 //
 // Drawing goes to it exactly as to the display of OpenDisplay (the same
 // drawing calls, PresentFrame and ClearFrame); keys are read as ever with
