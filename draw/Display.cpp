@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "draw/internal/DrawTarget.h"
+#include "draw/internal/ImageCaches.h"
 
 namespace kzm {
 
@@ -65,6 +67,17 @@ Span ClipSpan(double start, double length, int texels, bool flip, int limit)
 }
 
 }  // namespace
+
+ImageCaches& CachesOf(const Image& image)
+{
+    auto* caches = dynamic_cast<ImageCaches*>(image.DisplayCache.get());
+    if (!caches) {
+        auto fresh = std::make_shared<ImageCaches>();
+        caches = fresh.get();
+        image.DisplayCache = std::move(fresh);
+    }
+    return *caches;
+}
 
 DrawTarget* ActiveTarget()
 {

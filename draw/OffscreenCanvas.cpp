@@ -1,11 +1,16 @@
 #include "draw/internal/OffscreenCanvas.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
+
+#include "draw/internal/ImageCaches.h"
 
 namespace kzm {
 
@@ -141,6 +146,126 @@ std::vector<std::uint32_t> PartTexels(const QuadDraw& quad)
     return texels;
 }
 
+// Words sampled from the part for the quad's pixels [left, right) across,
+// row by row (both counted from the quad's corner): down first, once a row
+// for each texel across, then across.
+class Sampler {
+public:
+    Sampler(const QuadDraw& quad, int quadWidth, int quadHeight, int left, int right, int top)
+        : Texels(PartTexels(quad)),
+          Across(AxisTaps(quad.Part.Width, quadWidth, left, right, quad.Linear, quad.FlipX)),
+          Down(AxisTaps(quad.Part.Height, quadHeight, top, quadHeight, quad.Linear, quad.FlipY)),
+          Top(top),
+          Mixed(static_cast<std::size_t>(quad.Part.Width))
+    {}
+
+    // Row y of the quad, y from top on, into out.
+    void Row(int y, std::uint32_t* out)
+    {
+        const Tap& row = Down[static_cast<std::size_t>(y - Top)];
+        const std::size_t width = Mixed.size();
+        const std::uint32_t* first = Texels.data() + static_cast<std::size_t>(row.First) * width;
+        const std::uint32_t* second = Texels.data() + static_cast<std::size_t>(row.Second) * width;
+        const std::uint32_t* line = first;
+        if (row.Weight != 0) {
+            for (std::size_t t = 0; t < width; ++t)
+                Mixed[t] = Mix(first[t], second[t], row.Weight);
+            line = Mixed.data();
+        }
+        for (const Tap& column : Across)
+            *out++ = Mix(line[column.First], line[column.Second], column.Weight);
+    }
+
+private:
+    std::vector<std::uint32_t> Texels;
+    std::vector<Tap> Across;
+    std::vector<Tap> Down;
+    int Top;
+    std::vector<std::uint32_t> Mixed;
+};
+
+// count sampled words onto out in the blend mode (a masked part's alpha is
+// cut already).
+void BlendRow(const std::uint32_t* in, std::uint32_t* out, std::size_t count, int blend)
+{
+    if (blend == kBlendSolid) {
+        std::copy_n(in, count, out);
+        return;
+    }
+    for (std::size_t x = 0; x < count; ++x)
+        out[x] = Over(out[x], in[x]);
+}
+
+// Words all images' kept stretches hold together at most (16 MiB). An image
+// that would go past it lets its own go and keeps afresh; when that is not
+// enough, the stretch is sampled where it lands instead.
+constexpr std::int64_t kKeptWords = std::int64_t{1} << 22;
+std::int64_t KeptEverywhere = 0;
+
+// One image's kept stretches, released with the image.
+class KeptStretches final : public Object {
+public:
+    ~KeptStretches() override { Forget(); }
+
+    // Frame, blend, linear, flips, the part's x, y, w and h, the quad's
+    // width and height.
+    using Key = std::array<int, 11>;
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            std::size_t hash = 0;
+            for (int value : key)
+                hash = hash * 1000003u ^ static_cast<std::size_t>(static_cast<unsigned>(value));
+            return hash;
+        }
+    };
+
+    // Lets the kept go when the image was cut or filled anew since.
+    void Check(const Image& image)
+    {
+        const std::array<std::size_t, 4> shape{static_cast<std::size_t>(image.FrameWidth),
+                                               static_cast<std::size_t>(image.FrameHeight),
+                                               static_cast<std::size_t>(image.FrameCount), image.Pixels.size()};
+        if (shape != Shape)
+            Forget();
+        Shape = shape;
+    }
+
+    const std::uint32_t* Find(const Key& key) const
+    {
+        const auto found = Kept.find(key);
+        return found == Kept.end() ? nullptr : found->second.data();
+    }
+
+    // Room for words more, letting this image's go when needed.
+    bool MakeRoom(std::int64_t words)
+    {
+        if (KeptEverywhere + words > kKeptWords)
+            Forget();
+        return KeptEverywhere + words <= kKeptWords;
+    }
+
+    const std::uint32_t* Keep(const Key& key, std::vector<std::uint32_t> words)
+    {
+        const auto size = static_cast<std::int64_t>(words.size());
+        KeptWords += size;
+        KeptEverywhere += size;
+        return Kept.emplace(key, std::move(words)).first->second.data();
+    }
+
+private:
+    void Forget()
+    {
+        Kept.clear();
+        KeptEverywhere -= KeptWords;
+        KeptWords = 0;
+    }
+
+    std::unordered_map<Key, std::vector<std::uint32_t>, KeyHash> Kept;
+    std::int64_t KeptWords = 0;
+    std::array<std::size_t, 4> Shape{};  // the image's frame size, frames and pixel bytes
+};
+
 }  // namespace
 
 OffscreenCanvas::OffscreenCanvas(int width, int height)
@@ -153,6 +278,27 @@ OffscreenCanvas::OffscreenCanvas(int width, int height)
 OffscreenCanvas::~OffscreenCanvas()
 {
     DeactivateTarget(this);
+}
+
+const std::uint32_t* OffscreenCanvas::KeptStretch(const QuadDraw& quad, int width, int height)
+{
+    Ref<Object>& slot = CachesOf(*quad.Source).Stretches;
+    if (!slot)
+        slot = std::make_shared<KeptStretches>();
+    auto& stretches = static_cast<KeptStretches&>(*slot);
+    stretches.Check(*quad.Source);
+    const KeptStretches::Key key{quad.Frame,  quad.Blend,      quad.Linear,      quad.FlipX, quad.FlipY, quad.Part.X,
+                                 quad.Part.Y, quad.Part.Width, quad.Part.Height, width,      height};
+    if (const std::uint32_t* kept = stretches.Find(key))
+        return kept;
+    const std::int64_t words = std::int64_t{width} * height;
+    if (!stretches.MakeRoom(words))
+        return nullptr;
+    std::vector<std::uint32_t> sampled(static_cast<std::size_t>(words));
+    Sampler sampler(quad, width, height, 0, width, 0);
+    for (int y = 0; y < height; ++y)
+        sampler.Row(y, sampled.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
+    return stretches.Keep(key, std::move(sampled));
 }
 
 void OffscreenCanvas::Clear(Colour colour)
@@ -214,30 +360,22 @@ void OffscreenCanvas::DrawQuad(const QuadDraw& quad)
         }
         return;
     }
-    const std::vector<std::uint32_t> texels = PartTexels(quad);
-    const auto across = AxisTaps(quad.Part.Width, static_cast<int>(quadWidth), static_cast<int>(left - quadX),
-                                 static_cast<int>(right - quadX), quad.Linear, quad.FlipX);
-    const auto down = AxisTaps(quad.Part.Height, static_cast<int>(quadHeight), static_cast<int>(top - quadY),
-                               static_cast<int>(bottom - quadY), quad.Linear, quad.FlipY);
-    // Down first, once a row for each texel across, then across.
-    const auto partWidth = static_cast<std::size_t>(quad.Part.Width);
-    std::vector<std::uint32_t> mixed(partWidth);
+    // A stretch wholly on the canvas is made once and kept: a picture of a
+    // whole map draws the same few stretches again and again.
+    const bool inside = quadX >= 0 && quadY >= 0 && quadX + quadWidth <= Width && quadY + quadHeight <= Height;
+    const std::size_t width = static_cast<std::size_t>(right - left);
+    if (const std::uint32_t* kept =
+            inside ? KeptStretch(quad, static_cast<int>(quadWidth), static_cast<int>(quadHeight)) : nullptr) {
+        for (int y = top; y < bottom; ++y)
+            BlendRow(kept + static_cast<std::size_t>(y - top) * width, Row(y) + left, width, quad.Blend);
+        return;
+    }
+    Sampler sampler(quad, static_cast<int>(quadWidth), static_cast<int>(quadHeight), static_cast<int>(left - quadX),
+                    static_cast<int>(right - quadX), static_cast<int>(top - quadY));
+    std::vector<std::uint32_t> row(width);
     for (int y = top; y < bottom; ++y) {
-        const Tap& row = down[static_cast<std::size_t>(y - top)];
-        const std::uint32_t* first = texels.data() + static_cast<std::size_t>(row.First) * partWidth;
-        const std::uint32_t* second = texels.data() + static_cast<std::size_t>(row.Second) * partWidth;
-        const std::uint32_t* line = first;
-        if (row.Weight != 0) {
-            for (std::size_t t = 0; t < partWidth; ++t)
-                mixed[t] = Mix(first[t], second[t], row.Weight);
-            line = mixed.data();
-        }
-        std::uint32_t* out = Row(y) + left;
-        for (const Tap& column : across) {
-            const std::uint32_t source = Mix(line[column.First], line[column.Second], column.Weight);
-            *out = quad.Blend == kBlendSolid ? source : Over(*out, source);
-            ++out;
-        }
+        sampler.Row(static_cast<int>(y - quadY), row.data());
+        BlendRow(row.data(), Row(y) + left, width, quad.Blend);
     }
 }
 

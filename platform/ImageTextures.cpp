@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "draw/internal/ImageCaches.h"
+
 namespace kzm {
 
 namespace {
@@ -39,7 +41,8 @@ void ArgbRow(const std::uint8_t* rgba, int count, bool masked, std::uint32_t* ou
 
 ImageTextures* ImageTextures::For(const Image& image, DisplayContext& display)
 {
-    auto* cache = dynamic_cast<ImageTextures*>(image.DisplayCache.get());
+    Ref<Object>& slot = CachesOf(image).Textures;
+    auto* cache = dynamic_cast<ImageTextures*>(slot.get());
     if (cache && !cache->Life.expired() && cache->LifeIdentity == display.Life.get() &&
         cache->FrameWidth == image.FrameWidth && cache->FrameHeight == image.FrameHeight &&
         cache->ImageFrameCount == image.FrameCount && cache->PixelBytes == image.Pixels.size())
@@ -74,7 +77,7 @@ ImageTextures* ImageTextures::For(const Image& image, DisplayContext& display)
     // Replacing the cache frees the textures of the previous renderer, if it
     // is still alive.
     auto fresh = Ref<ImageTextures>(new ImageTextures(display, image, frames, columns, framesPerPage));
-    image.DisplayCache = fresh;
+    slot = fresh;
     return fresh.get();
 }
 

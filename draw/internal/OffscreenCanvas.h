@@ -38,6 +38,9 @@ public:
 
 private:
     std::uint32_t* Row(int y) { return Pixels.data() + static_cast<std::size_t>(y) * Width; }
+    // The quad's part stretched to width x height, kept with the image; null
+    // when it cannot be kept.
+    const std::uint32_t* KeptStretch(const QuadDraw& quad, int width, int height);
 
     std::vector<std::uint32_t> Pixels;
 };

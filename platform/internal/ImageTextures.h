@@ -1,4 +1,5 @@
-// The textures of one image on one renderer, kept in Image::DisplayCache.
+// The textures of one image on one renderer, kept with the image
+// (draw/internal/ImageCaches.h).
 //
 // Frames are packed into atlas pages, each frame in a cell with a one-pixel
 // border that repeats its edge pixels: linear filtering near a frame's edge

@@ -372,6 +372,24 @@ TEST(OffscreenDisplay, ImagesOutliveTheDisplaysTheyWereDrawnOn)
     image.reset();
 }
 
+// A stretch is kept with its image: drawn again it lands the same, and once
+// the image is filled anew it is stretched afresh.
+TEST(OffscreenDisplay, KeptStretchesFollowTheImage)
+{
+    auto image = SolidFrames(4, 4, {kRed});
+    Canvas canvas(16, 16);
+    SetDrawScale(2, 2);
+    DrawImageFrame(image.get(), 0, 0, 0);
+    DrawImageFrame(image.get(), 8, 8, 0);
+    EXPECT_EQ(canvas.At(1, 1), kRed);
+    EXPECT_EQ(canvas.At(9, 9), kRed);
+    image->Pixels = SolidFrames(4, 4, {kBlue, kGreen})->Pixels;
+    image->FrameCount = 2;
+    DrawImageFrame(image.get(), 0, 0, 0);
+    EXPECT_EQ(canvas.At(1, 1), kBlue);
+    SetDrawScale(1, 1);
+}
+
 TEST(OffscreenDisplay, TheLatestDisplayTakesTheDrawing)
 {
     auto image = SolidFrames(4, 4, {kRed});
