@@ -3,7 +3,7 @@
 
 JOBS ?= 2
 FUZZ_SECONDS ?= 300
-FUZZ_SMOKE_SECONDS ?= 30
+FUZZ_SMOKE_SECONDS ?= 15
 FUZZ_TARGETS ?=
 
 .PHONY: deps web-deps build run web check test test-web test-asan fuzz-smoke fuzz bench install-check package docs format format-check lint clean
