@@ -146,20 +146,20 @@ std::vector<std::uint32_t> PartTexels(const QuadDraw& quad)
     return texels;
 }
 
-// Words sampled from the part for the quad's pixels [left, right) across,
-// row by row (both counted from the quad's corner): down first, once a row
-// for each texel across, then across.
+// Words sampled from the part for the quad's pixels [left, right) across and
+// rows [top, bottom) down, row by row (all counted from the quad's corner):
+// down first, once a row for each texel across, then across.
 class Sampler {
 public:
-    Sampler(const QuadDraw& quad, int quadWidth, int quadHeight, int left, int right, int top)
+    Sampler(const QuadDraw& quad, int quadWidth, int quadHeight, int left, int right, int top, int bottom)
         : Texels(PartTexels(quad)),
           Across(AxisTaps(quad.Part.Width, quadWidth, left, right, quad.Linear, quad.FlipX)),
-          Down(AxisTaps(quad.Part.Height, quadHeight, top, quadHeight, quad.Linear, quad.FlipY)),
+          Down(AxisTaps(quad.Part.Height, quadHeight, top, bottom, quad.Linear, quad.FlipY)),
           Top(top),
           Mixed(static_cast<std::size_t>(quad.Part.Width))
     {}
 
-    // Row y of the quad, y from top on, into out.
+    // Row y of the quad, top to bottom - 1, into out.
     void Row(int y, std::uint32_t* out)
     {
         const Tap& row = Down[static_cast<std::size_t>(y - Top)];
@@ -295,7 +295,7 @@ const std::uint32_t* OffscreenCanvas::KeptStretch(const QuadDraw& quad, int widt
     if (!stretches.MakeRoom(words))
         return nullptr;
     std::vector<std::uint32_t> sampled(static_cast<std::size_t>(words));
-    Sampler sampler(quad, width, height, 0, width, 0);
+    Sampler sampler(quad, width, height, 0, width, 0, height);
     for (int y = 0; y < height; ++y)
         sampler.Row(y, sampled.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
     return stretches.Keep(key, std::move(sampled));
@@ -371,7 +371,7 @@ void OffscreenCanvas::DrawQuad(const QuadDraw& quad)
         return;
     }
     Sampler sampler(quad, static_cast<int>(quadWidth), static_cast<int>(quadHeight), static_cast<int>(left - quadX),
-                    static_cast<int>(right - quadX), static_cast<int>(top - quadY));
+                    static_cast<int>(right - quadX), static_cast<int>(top - quadY), static_cast<int>(bottom - quadY));
     std::vector<std::uint32_t> row(width);
     for (int y = top; y < bottom; ++y) {
         sampler.Row(static_cast<int>(y - quadY), row.data());
